@@ -1,0 +1,166 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "../processor/FrequencyTable.h"
+#include "HpeqInstance.h"
+#include "SvfCascade.h"
+
+/** The equalizer's DSP engine: 121 band settings, their filter structures in three
+    realisations, the isolate (audition) filters and the engine-wide voicing.
+
+    Band-control calls and prepare() belong to the thread that owns the engine (the audio
+    thread for the processing engine, the message thread for the display engine). Only the
+    per-band routing (bypass, channel mode) may also be written from a state restore on
+    another thread, which is why it is atomic. */
+class QuillonEngine
+{
+public:
+    using BandInfo = FrequencyTable::BandInfo;
+    using HpeqInstance = ::HpeqInstance;
+    using StageCoefficients = juce::dsp::IIR::Coefficients<float>;
+    using StageFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, StageCoefficients>;
+
+    static constexpr int numBands = FrequencyTable::numBands;
+    static constexpr int maxStages = 12;
+
+    enum FilterType
+    {
+        bell = 0, lowShelf, highShelf, highCut, lowCut, notch, bandPass, allPass, numFilterTypes
+    };
+
+    enum EqMode
+    {
+        normal = 0, console, punchy, modern, rovediClean, rovediTube, numEqModes
+    };
+
+    enum ChannelMode
+    {
+        bothChannels = 0, midOnly, sideOnly
+    };
+
+    static constexpr float minGainDb = -12.0f;
+    static constexpr float maxGainDb = 12.0f;
+    static constexpr double minQ = 0.1;
+    static constexpr double maxQ = 30.0;
+    static constexpr double initialQ = 4.318;
+    /** 1/sqrt(2) in single precision: the Butterworth Q a band takes when it becomes a cut. */
+    static constexpr double cutDefaultQ = 0.70710677;
+    /** Slope moves at or below this are ignored, so that automation jitter causes no redesign. */
+    static constexpr float slopeChangeThreshold = 0.001f;
+
+    /** The engine-wide voicing; the processor and the editor write these fields directly. */
+    struct Voicing
+    {
+        int eqMode = normal;
+        int consoleType = 0;
+        float punchySustain = 0.6f;
+        float shelfDip = 0.5f;
+    };
+
+    QuillonEngine (bool withDesignWorker, bool withResponseSnapshots);
+    ~QuillonEngine();
+
+    QuillonEngine (const QuillonEngine&) = delete;
+    QuillonEngine& operator= (const QuillonEngine&) = delete;
+
+    static const FrequencyTable::BandTable& getBandTable() { return FrequencyTable::getBandTable(); }
+    static juce::String getFilterTypeName (int type);
+    static int getShelfStagesForSlope (int slopeIndex);
+    /** Stage count of a non-bell band for a slope 0..1. */
+    static int stageCountForSlope (float slope);
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void process (juce::dsp::AudioBlock<float>& block) noexcept;
+    /** Clears every filter state (not the transformer's); settings and designs stay. */
+    void reset() noexcept;
+
+    void setBandGain (int band, float gainDb);
+    void setBandQ (int band, double q);
+    void setBandFilterType (int band, int type);
+    void setBandSlope (int band, float slope);
+    void setIsolate (bool on, int band);
+
+    void setBandBypassed (int band, bool bypassed) noexcept;
+    /** Atomic, and keeps the count of bands that need mid/side conversion in step. */
+    void setBandChannelMode (int band, int mode) noexcept;
+
+    void updateFilterCoefficients (int band, bool publishSnapshot);
+    StageCoefficients::Ptr makeCoefficients (int type, double frequency, double q, float gainDb) const;
+    void publishBandResponseSnapshot (int band);
+    void updateGlobalSaturation();
+    void updateTransformerFilter();
+
+    float getBandGain (int band) const noexcept { return bands[index (band)].gain; }
+    double getBandQ (int band) const noexcept { return bands[index (band)].q; }
+    int getBandType (int band) const noexcept { return bands[index (band)].type; }
+    float getBandSlope (int band) const noexcept { return bands[index (band)].slope; }
+    int getStageCount (int band) const noexcept { return bands[index (band)].stageCount; }
+    bool isBandBypassed (int band) const noexcept { return bands[index (band)].bypassed.load (std::memory_order_relaxed); }
+    int getBandChannelMode (int band) const noexcept { return bands[index (band)].channelMode.load (std::memory_order_relaxed); }
+    int getNumChannelModeBands() const noexcept { return numChannelModeBands.load (std::memory_order_relaxed); }
+
+    bool isPrepared() const noexcept { return prepared; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    bool isIsolating() const noexcept { return isolateOn; }
+    int getIsolatedBand() const noexcept { return isolatedBand; }
+    bool hasOversampler() const noexcept { return false; }
+    /** Latency the engine itself adds, in samples (the colouring stage's oversampler). */
+    int getLatencySamples() const noexcept { return 0; }
+
+    Voicing voicing;
+
+private:
+    struct Band
+    {
+        float gain = 0.0f;
+        double q = initialQ;
+        int type = bell;
+        float slope = 0.0f;
+
+        std::array<std::unique_ptr<StageFilter>, maxStages> stageFilters;
+        int stageCount = 1;
+        std::array<StageCoefficients::Ptr, maxStages> stageCoefficients;
+        int stageCoefficientCount = 0;
+
+        std::array<HpeqInstance, 2> hpeq {};
+        int activeHpeq = 0;
+        std::array<int, 2> hpeqCrossfade {};
+        bool hpeqActive = false;
+        int designKey = 0;
+
+        SvfCascade svf;
+
+        float punchEnvelope = 0.0f;
+        float punchAttack = 0.0f;
+        float punchRelease = 0.0f;
+
+        std::atomic<bool> bypassed { false };
+        std::atomic<int> channelMode { bothChannels };
+    };
+
+    static size_t index (int band) noexcept { return static_cast<size_t> (band); }
+    static bool isValidBand (int band) noexcept { return band >= 0 && band < numBands; }
+    double designFrequency (int band) const noexcept;
+    void zeroStagesFrom (Band& b, int firstSlot, int endSlot) noexcept;
+
+    std::array<Band, numBands> bands;
+    std::atomic<int> numChannelModeBands { 0 };
+
+    double sampleRate = 44100.0;
+    juce::dsp::ProcessSpec lastSpec { 44100.0, 512, 2 };
+    bool prepared = false;
+
+    bool isolateOn = false;
+    int isolatedBand = -1;
+    std::unique_ptr<StageFilter> isolateA, isolateB;
+
+    juce::AudioBuffer<float> sideScratch;
+
+    const bool hasDesignWorker;
+    const bool hasResponseSnapshots;
+};

@@ -1,0 +1,435 @@
+#include "SorrelQuillonProcessor.h"
+
+#include "BandRouting.h"
+#include "ParameterLayout.h"
+
+namespace
+{
+constexpr int constructionBlockSize = 512;
+constexpr int constructionChannels = 2;
+constexpr double constructionSampleRate = 44100.0;
+
+constexpr float inactiveThreshold = 0.5f;    // "active" is a boolean parameter stored as 0..1
+constexpr float shelfDipEpsilon = 1.0e-6f;
+constexpr float gainRedesignThresholdDb = 0.01f;
+constexpr float qRedesignThreshold = 0.05f;
+constexpr float slopeRedesignThreshold = 0.005f;
+constexpr float outputLevelSmoothing = 0.3f; // share of the new block's RMS in the meter value
+
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!", JUCE's binary XML envelope
+constexpr int stateHeaderBytes = 8;
+const juce::Identifier parametersType { "PARAMETERS" };
+const juce::Identifier bandBypassProperty { "bandBypass" };
+const juce::Identifier bandChannelProperty { "bandChannel" };
+
+int truncateToInt (float value) noexcept { return static_cast<int> (value); }
+} // namespace
+
+SorrelQuillonProcessor::SorrelQuillonProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, parametersType, createParameterLayout())
+{
+    for (auto& smoother : qSmoothers)
+        smoother.setCurrentAndTargetValue (1.0f);
+
+    selectedBandParam = parameters.getRawParameterValue (ParameterLayout::Ids::selectedBand);
+    activeParam = parameters.getRawParameterValue (ParameterLayout::Ids::active);
+    mixParam = parameters.getRawParameterValue (ParameterLayout::Ids::mix);
+    eqModeParam = parameters.getRawParameterValue (ParameterLayout::Ids::eqMode);
+    consoleParam = parameters.getRawParameterValue (ParameterLayout::Ids::vintageConsole);
+    punchySustainParam = parameters.getRawParameterValue (ParameterLayout::Ids::punchySustain);
+    shelfDipParam = parameters.getRawParameterValue (ParameterLayout::Ids::shelfDip);
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+    {
+        auto& p = bandParams[static_cast<size_t> (band)];
+        p.gain = parameters.getRawParameterValue (getBandParamID (band));
+        p.q = parameters.getRawParameterValue (getBandQParamID (band));
+        p.type = parameters.getRawParameterValue (getBandTypeParamID (band));
+        p.slope = parameters.getRawParameterValue (getBandSlopeParamID (band));
+    }
+
+    audioEngine.prepare ({ constructionSampleRate, static_cast<juce::uint32> (constructionBlockSize), constructionChannels });
+    dryBuffer.setSize (constructionChannels, constructionBlockSize);
+}
+
+SorrelQuillonProcessor::~SorrelQuillonProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout SorrelQuillonProcessor::createParameterLayout()
+{
+    return ParameterLayout::create();
+}
+
+juce::String SorrelQuillonProcessor::getBandParamID (int band) { return ParameterLayout::bandGainId (band); }
+juce::String SorrelQuillonProcessor::getBandQParamID (int band) { return ParameterLayout::bandQId (band); }
+juce::String SorrelQuillonProcessor::getBandTypeParamID (int band) { return ParameterLayout::bandTypeId (band); }
+juce::String SorrelQuillonProcessor::getBandSlopeParamID (int band) { return ParameterLayout::bandSlopeId (band); }
+
+bool SorrelQuillonProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* SorrelQuillonProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void SorrelQuillonProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = juce::jmax (1, maximumBlockSize);
+    const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+    {
+        const auto& p = bandParams[static_cast<size_t> (band)];
+        audioEngine.setBandGain (band, p.gain->load());
+        audioEngine.setBandQ (band, p.q->load());
+        audioEngine.setBandFilterType (band, truncateToInt (p.type->load()));
+        audioEngine.setBandSlope (band, p.slope->load());
+    }
+
+    audioEngine.prepare ({ sampleRate, static_cast<juce::uint32> (currentBlockSize), static_cast<juce::uint32> (numChannels) });
+
+    const int latency = juce::jmax (0, audioEngine.getLatencySamples());
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    for (auto* line : { &dryDelay[0], &dryDelay[1], &ballastDelay[0], &ballastDelay[1] })
+        line->setLength (latency);
+
+    ballastEngaged = false;
+    dryBuffer.setSize (numChannels, currentBlockSize);
+
+    const int smoothingSteps = static_cast<int> (std::floor (sampleRate * smoothingSeconds));
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+    {
+        const auto i = static_cast<size_t> (band);
+        gainSmoothers[i].reset (smoothingSteps);
+        gainSmoothers[i].setCurrentAndTargetValue (bandParams[i].gain->load());
+        qSmoothers[i].reset (smoothingSteps);
+        qSmoothers[i].setCurrentAndTargetValue (bandParams[i].q->load());
+        slopeSmoothers[i].reset (smoothingSteps);
+        slopeSmoothers[i].setCurrentAndTargetValue (bandParams[i].slope->load());
+    }
+
+    mixSmoother.reset (smoothingSteps);
+    mixSmoother.setCurrentAndTargetValue (mixParam->load());
+
+    analyzer.reset (sampleRate);
+}
+
+void SorrelQuillonProcessor::releaseResources()
+{
+    audioEngine.reset();
+    analyzer.reset (currentSampleRate);
+}
+
+//==============================================================================
+void SorrelQuillonProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+
+    for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (numSamples <= currentBlockSize)
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    // A host that passes more than it announced still gets every sample processed, in
+    // slices the prepared buffers can hold (a view of up to 32 channels allocates nothing).
+    for (int start = 0; start < numSamples; start += currentBlockSize)
+    {
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (currentBlockSize, numSamples - start));
+        processChunk (slice);
+    }
+}
+
+void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (activeParam->load() <= inactiveThreshold)
+    {
+        // Bypassed audio keeps the latency of processed audio.
+        applyBallast (buffer);
+        return;
+    }
+
+    if (syncVoicing() && audioEngine.isPrepared())
+        for (int band = 0; band < QuillonEngine::numBands; ++band)
+            audioEngine.updateFilterCoefficients (band, true);
+
+    mixSmoother.setTargetValue (mixParam->load());
+    const bool blend = ! isolateRequested.load() && (mixSmoother.getTargetValue() < 1.0f || mixSmoother.isSmoothing());
+
+    const int dryChannels = juce::jmin (numChannels, dryBuffer.getNumChannels());
+
+    for (int channel = 0; channel < dryChannels; ++channel)
+    {
+        if (buffer.hasBeenCleared())
+            dryBuffer.clear (channel, 0, numSamples);
+        else
+            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+
+        if (channel < static_cast<int> (dryDelay.size()))
+            dryDelay[static_cast<size_t> (channel)].process (dryBuffer.getWritePointer (channel), numSamples);
+    }
+
+    syncIsolate();
+
+    for (int start = 0; start < numSamples; start += maxSubBlockSamples)
+    {
+        const int length = juce::jmin (maxSubBlockSamples, numSamples - start);
+        syncBands (length);
+
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels),
+                                            static_cast<size_t> (start), static_cast<size_t> (length));
+        audioEngine.process (block);
+    }
+
+    const int mode = audioEngine.voicing.eqMode;
+    const bool engineAddsLatency = (mode == QuillonEngine::console || mode == QuillonEngine::rovediTube)
+                                   && audioEngine.hasOversampler() && ! audioEngine.isIsolating();
+    const bool engaged = ! engineAddsLatency;
+
+    if (engaged != ballastEngaged)
+        for (auto& line : ballastDelay)
+            line.clear();
+
+    if (engaged)
+        applyBallast (buffer);
+
+    ballastEngaged = engaged;
+
+    if (blend)
+        blendDry (buffer);
+    else
+        mixSmoother.skip (numSamples);
+
+    feedAnalyzer (buffer);
+    updateOutputLevel (buffer);
+}
+
+bool SorrelQuillonProcessor::syncVoicing() noexcept
+{
+    auto& voicing = audioEngine.voicing;
+    bool changed = false;
+
+    const int mode = truncateToInt (eqModeParam->load());
+
+    if (mode != voicing.eqMode)
+    {
+        voicing.eqMode = mode;
+        audioEngine.updateTransformerFilter();
+        audioEngine.updateGlobalSaturation();
+        changed = true;
+    }
+
+    const int consoleType = truncateToInt (consoleParam->load());
+
+    if (consoleType != voicing.consoleType)
+    {
+        voicing.consoleType = consoleType;
+        audioEngine.updateTransformerFilter();
+        audioEngine.updateGlobalSaturation();
+        changed = true;
+    }
+
+    voicing.punchySustain = juce::jlimit (0.4f, 0.9f, punchySustainParam->load());
+
+    const float shelfDip = juce::jlimit (0.0f, 1.0f, shelfDipParam->load());
+
+    if (std::abs (shelfDip - voicing.shelfDip) >= shelfDipEpsilon)
+    {
+        voicing.shelfDip = shelfDip;
+        changed = true;
+    }
+
+    return changed;
+}
+
+void SorrelQuillonProcessor::syncIsolate() noexcept
+{
+    if (isolateRequested.load())
+    {
+        const int band = juce::jlimit (0, QuillonEngine::numBands - 1, truncateToInt (selectedBandParam->load()));
+
+        if (! audioEngine.isIsolating() || audioEngine.getIsolatedBand() != band)
+            audioEngine.setIsolate (true, band);
+    }
+    else if (audioEngine.isIsolating())
+    {
+        audioEngine.setIsolate (false, -1);
+    }
+}
+
+void SorrelQuillonProcessor::syncBands (int numSamples) noexcept
+{
+    const auto setTarget = [] (auto& smoother, float target)
+    {
+        if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
+            smoother.setTargetValue (target);
+    };
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+    {
+        const auto i = static_cast<size_t> (band);
+        const auto& p = bandParams[i];
+        auto& gain = gainSmoothers[i];
+        auto& q = qSmoothers[i];
+        auto& slope = slopeSmoothers[i];
+
+        setTarget (gain, p.gain->load());
+        setTarget (q, p.q->load());
+        setTarget (slope, p.slope->load());
+
+        const int type = truncateToInt (p.type->load());
+
+        if (type != audioEngine.getBandType (band))
+            audioEngine.setBandFilterType (band, type);
+
+        const bool gainWasRamping = gain.isSmoothing();
+        const bool qWasRamping = q.isSmoothing();
+        const bool slopeWasRamping = slope.isSmoothing();
+        const float smoothedGain = gain.skip (numSamples);
+        const float smoothedQ = q.skip (numSamples);
+        const float smoothedSlope = slope.skip (numSamples);
+
+        if (gainWasRamping || std::abs (smoothedGain - audioEngine.getBandGain (band)) > gainRedesignThresholdDb)
+            audioEngine.setBandGain (band, smoothedGain);
+
+        if (qWasRamping || std::abs (smoothedQ - audioEngine.getBandQ (band)) > qRedesignThreshold)
+            audioEngine.setBandQ (band, smoothedQ);
+
+        if (slopeWasRamping || std::abs (smoothedSlope - audioEngine.getBandSlope (band)) > slopeRedesignThreshold)
+            audioEngine.setBandSlope (band, smoothedSlope);
+    }
+}
+
+void SorrelQuillonProcessor::applyBallast (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), static_cast<int> (ballastDelay.size()));
+
+    for (int channel = 0; channel < channels; ++channel)
+        ballastDelay[static_cast<size_t> (channel)].process (buffer.getWritePointer (channel), buffer.getNumSamples());
+}
+
+void SorrelQuillonProcessor::blendDry (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels());
+    auto* const* wet = buffer.getArrayOfWritePointers();
+    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const float m = mixSmoother.getNextValue();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            wet[channel][i] = dry[channel][i] * (1.0f - m) + wet[channel][i] * m;
+    }
+}
+
+void SorrelQuillonProcessor::feedAnalyzer (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    auto* mono = dryBuffer.getWritePointer (0);
+
+    if (buffer.getNumChannels() == 1)
+    {
+        juce::FloatVectorOperations::copy (mono, buffer.getReadPointer (0), numSamples);
+    }
+    else
+    {
+        juce::FloatVectorOperations::add (mono, buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples);
+        juce::FloatVectorOperations::multiply (mono, 0.5f, numSamples);
+    }
+
+    analyzer.pushSamples (mono, numSamples);
+}
+
+void SorrelQuillonProcessor::updateOutputLevel (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    double sumOfSquares = 0.0;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* data = buffer.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            sumOfSquares += static_cast<double> (data[i]) * data[i];
+    }
+
+    const int count = numChannels * numSamples;
+    const float rms = count > 0 ? static_cast<float> (std::sqrt (sumOfSquares / count)) : 0.0f;
+    const float previous = outputLevel.load();
+    outputLevel.store (previous + (rms - previous) * outputLevelSmoothing);
+}
+
+//==============================================================================
+void SorrelQuillonProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void SorrelQuillonProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateHeaderBytes)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return;
+
+    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (storedLength < 1)
+        return;
+
+    const auto textLength = juce::jmin (static_cast<size_t> (storedLength), static_cast<size_t> (sizeInBytes - stateHeaderBytes));
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + stateHeaderBytes),
+                                                             static_cast<int> (textLength)));
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parametersType.toString()))
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    parameters.replaceState (tree);
+
+    const auto bypass = tree[bandBypassProperty].toString();
+    const auto channels = tree[bandChannelProperty].toString();
+    BandRouting::apply (bypass, channels, audioEngine);
+    BandRouting::apply (bypass, channels, displayEngine);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SorrelQuillonProcessor();
+}

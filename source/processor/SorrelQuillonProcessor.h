@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+#include "../analysis/SpectrumAnalyzer.h"
+#include "../dsp/QuillonEngine.h"
+#include "DelayLine.h"
+
+/** The plug-in: parameters, the audio callback, saved state.
+
+    The audio callback smooths every band's gain, Q and slope over 20 ms, feeds the engine in
+    sub-blocks of at most 128 samples, keeps the latency constant across modes with a ballast
+    delay, blends a latency-aligned dry copy and feeds the analyzer and the output meter. */
+class SorrelQuillonProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int maxSubBlockSamples = 128;
+    static constexpr double smoothingSeconds = 0.02;
+    static constexpr double tailSeconds = 0.1;
+
+    SorrelQuillonProcessor();
+    ~SorrelQuillonProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::String getBandParamID (int band);
+    static juce::String getBandQParamID (int band);
+    static juce::String getBandTypeParamID (int band);
+    static juce::String getBandSlopeParamID (int band);
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "LUSK EQ Rovedi"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return tailSeconds; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    QuillonEngine& getAudioEngine() noexcept { return audioEngine; }
+    QuillonEngine& getDisplayEngine() noexcept { return displayEngine; }
+    SpectrumAnalyzer& getAnalyzer() noexcept { return analyzer; }
+
+    /** Smoothed RMS of the output, for the meter. */
+    std::atomic<float> outputLevel { 0.0f };
+    /** Set by the editor while the user auditions the selected band. */
+    std::atomic<bool> isolateRequested { false };
+
+private:
+    struct BandParameters
+    {
+        std::atomic<float>* gain = nullptr;
+        std::atomic<float>* q = nullptr;
+        std::atomic<float>* type = nullptr;
+        std::atomic<float>* slope = nullptr;
+    };
+
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using QSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
+    bool syncVoicing() noexcept;
+    void syncIsolate() noexcept;
+    void syncBands (int numSamples) noexcept;
+    void applyBallast (juce::AudioBuffer<float>& buffer) noexcept;
+    void blendDry (juce::AudioBuffer<float>& buffer) noexcept;
+    void feedAnalyzer (const juce::AudioBuffer<float>& buffer) noexcept;
+    void updateOutputLevel (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+    QuillonEngine audioEngine { true, false };
+    QuillonEngine displayEngine { false, true };
+    SpectrumAnalyzer analyzer;
+
+    std::atomic<float>* selectedBandParam = nullptr;
+    std::atomic<float>* activeParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* eqModeParam = nullptr;
+    std::atomic<float>* consoleParam = nullptr;
+    std::atomic<float>* punchySustainParam = nullptr;
+    std::atomic<float>* shelfDipParam = nullptr;
+    std::array<BandParameters, QuillonEngine::numBands> bandParams {};
+
+    juce::AudioBuffer<float> dryBuffer;
+    std::array<DelayLine, 2> dryDelay;
+    std::array<DelayLine, 2> ballastDelay;
+    bool ballastEngaged = false;
+
+    std::array<LinearSmoother, QuillonEngine::numBands> gainSmoothers;
+    std::array<QSmoother, QuillonEngine::numBands> qSmoothers;
+    std::array<LinearSmoother, QuillonEngine::numBands> slopeSmoothers;
+    LinearSmoother mixSmoother;
+
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 512;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorrelQuillonProcessor)
+};

@@ -1,0 +1,304 @@
+#include "Renderer.h"
+
+#include <cmath>
+#include <unistd.h>
+
+#include "../processor/SorrelQuillonProcessor.h"
+
+namespace Renderer
+{
+namespace
+{
+constexpr double progressMinSeconds = 5.0; // shorter renders finish before progress would help
+constexpr int floatBits = 32;
+constexpr int maxIntegerBits = 24;
+constexpr int minBits = 16;
+constexpr int maxInputChannels = 2;
+
+struct Failure
+{
+    int code;
+    juce::String message;
+};
+
+/** Peak and mean square over every channel and sample seen. */
+struct LevelMeter
+{
+    double peak = 0.0;
+    double sumOfSquares = 0.0;
+    juce::int64 count = 0;
+
+    void add (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            const auto* data = buffer.getReadPointer (channel, start);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                peak = std::max (peak, static_cast<double> (std::abs (data[i])));
+                sumOfSquares += static_cast<double> (data[i]) * data[i];
+            }
+        }
+
+        count += static_cast<juce::int64> (buffer.getNumChannels()) * numSamples;
+    }
+
+    static juce::String toDb (double linear)
+    {
+        // Silence has no level in dB; JSON has no -infinity, so it reads null.
+        return linear > 0.0 ? juce::String (20.0 * std::log10 (linear), 2) : juce::String ("null");
+    }
+
+    juce::String toJson() const
+    {
+        const double rms = count > 0 ? std::sqrt (sumOfSquares / static_cast<double> (count)) : 0.0;
+        return "{\"peakDbfs\":" + toDb (peak) + ",\"rmsDbfs\":" + toDb (rms) + "}";
+    }
+};
+
+int chooseBits (const RenderOptions& options, const juce::AudioFormatReader& reader)
+{
+    if (options.bits != 0)
+        return options.bits;
+
+    const bool floatCapable = options.output.hasFileExtension ("wav");
+
+    if (reader.usesFloatingPointData || reader.bitsPerSample > maxIntegerBits)
+        return floatCapable ? floatBits : maxIntegerBits;
+
+    return juce::jlimit (minBits, maxIntegerBits, static_cast<int> (reader.bitsPerSample));
+}
+
+std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
+{
+    if (file.hasFileExtension ("flac"))
+        return std::make_unique<juce::FlacAudioFormat>();
+
+    if (file.hasFileExtension ("aif;aiff"))
+        return std::make_unique<juce::AiffAudioFormat>();
+
+    return std::make_unique<juce::WavAudioFormat>();
+}
+
+/** Writes through a temporary file beside the target, renamed into place only on success. */
+bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
+{
+    juce::TemporaryFile temp (target);
+    return temp.getFile().replaceWithData (data.getData(), data.getSize()) && temp.overwriteTargetFileWithTemporary();
+}
+
+void restoreState (const RenderOptions& options, SorrelQuillonProcessor& processor)
+{
+    if (options.stateFile == juce::File())
+        return;
+
+    juce::MemoryBlock state;
+
+    if (! options.stateFile.existsAsFile() || ! options.stateFile.loadFileAsData (state))
+        throw Failure { runtimeError, "cannot read state file " + options.stateFile.getFullPathName() };
+
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+void applySettings (const RenderOptions& options, SorrelQuillonProcessor& processor)
+{
+    auto& parameters = processor.getParameterState();
+
+    for (const auto& setting : options.settings)
+        if (auto* parameter = parameters.getParameter (setting.id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
+}
+
+class Progress
+{
+public:
+    Progress (std::ostream& stream, juce::int64 total, double seconds)
+        : err (stream), totalFrames (total), enabled (seconds > progressMinSeconds && isatty (STDERR_FILENO))
+    {
+    }
+
+    void update (juce::int64 done)
+    {
+        if (! enabled || totalFrames <= 0)
+            return;
+
+        const int percent = static_cast<int> (100 * done / totalFrames);
+
+        if (percent != lastPercent)
+        {
+            lastPercent = percent;
+            err << "\rrendering " << percent << "%" << std::flush;
+        }
+    }
+
+    void finish()
+    {
+        if (enabled)
+            err << "\r" << std::string (16, ' ') << "\r" << std::flush;
+    }
+
+private:
+    std::ostream& err;
+    juce::int64 totalFrames;
+    bool enabled;
+    int lastPercent = -1;
+};
+
+int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std::ostream& out, std::ostream& err)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (options.input.existsAsFile())
+        reader.reset (formats.createReaderFor (options.input));
+
+    if (reader == nullptr)
+        throw Failure { runtimeError, "cannot read " + options.input.getFullPathName() + ": missing, unreadable or not a WAV, AIFF or FLAC file" };
+
+    const int numChannels = static_cast<int> (reader->numChannels);
+
+    if (numChannels < 1 || numChannels > maxInputChannels)
+        throw Failure { runtimeError, "INPUT has " + juce::String (numChannels) + " channels; only mono and stereo are supported" };
+
+    const double sampleRate = reader->sampleRate;
+    const juce::int64 totalFrames = reader->lengthInSamples;
+    const int blockSize = options.blockSize;
+
+    const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channelSet);
+    layout.outputBuses.add (channelSet);
+
+    if (! processor.setBusesLayout (layout))
+        throw Failure { runtimeError, "the processor refused a " + juce::String (numChannels) + "-channel layout" };
+
+    restoreState (options, processor);
+    applySettings (options, processor);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const int latency = options.compensateLatency ? processor.getLatencySamples() : 0;
+    const int bits = chooseBits (options, *reader);
+    const auto format = formatFor (options.output);
+
+    if (! format->getPossibleBitDepths().contains (bits))
+        throw Failure { usageError, juce::String (bits) + "-bit output is not possible in " + options.output.getFileName() };
+
+    juce::TemporaryFile temp (options.output);
+    std::unique_ptr<juce::OutputStream> stream (temp.getFile().createOutputStream());
+
+    if (stream == nullptr || ! options.output.getParentDirectory().isDirectory())
+        throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() };
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
+
+    if (writer == nullptr)
+        throw Failure { runtimeError, "cannot create a " + juce::String (bits) + "-bit " + format->getFormatName() + " writer" };
+
+    stream.release(); // the writer owns the stream now
+
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    LevelMeter inputLevel, outputLevel;
+    Progress progress (err, totalFrames, sampleRate > 0 ? static_cast<double> (totalFrames) / sampleRate : 0.0);
+
+    // The latency is removed by feeding `latency` extra frames of silence and dropping as
+    // many frames from the start of the output, so that the output lines up with the input.
+    const juce::int64 framesToProcess = totalFrames + latency;
+    juce::int64 framesToSkip = latency;
+
+    for (juce::int64 position = 0; position < framesToProcess; position += blockSize)
+    {
+        const int n = static_cast<int> (std::min<juce::int64> (blockSize, framesToProcess - position));
+        buffer.setSize (numChannels, n, false, false, true);
+        buffer.clear();
+
+        const int inputFrames = static_cast<int> (juce::jlimit<juce::int64> (0, n, totalFrames - position));
+
+        if (inputFrames > 0)
+        {
+            if (! reader->read (&buffer, 0, inputFrames, position, true, true))
+                throw Failure { runtimeError, "read error in " + options.input.getFullPathName() };
+
+            inputLevel.add (buffer, 0, inputFrames);
+        }
+
+        processor.processBlock (buffer, midi);
+
+        const int skip = static_cast<int> (std::min<juce::int64> (framesToSkip, n));
+        framesToSkip -= skip;
+
+        if (n - skip > 0)
+        {
+            outputLevel.add (buffer, skip, n - skip);
+
+            if (! writer->writeFromAudioSampleBuffer (buffer, skip, n - skip))
+                throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() };
+        }
+
+        progress.update (position + n);
+    }
+
+    progress.finish();
+    processor.releaseResources();
+
+    if (! writer->flush())
+        throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() };
+
+    writer.reset();
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        throw Failure { runtimeError, "cannot move the rendered file into place at " + options.output.getFullPathName() };
+
+    if (options.saveStateFile != juce::File())
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+
+        if (! writeFileAtomically (options.saveStateFile, state))
+            throw Failure { runtimeError, "cannot write state file " + options.saveStateFile.getFullPathName() };
+    }
+
+    out << "{\"sampleRate\":" << juce::String (sampleRate).toStdString() << ",\"channels\":" << numChannels
+        << ",\"frames\":" << totalFrames << ",\"latencySamples\":" << processor.getLatencySamples()
+        << ",\"input\":" << inputLevel.toJson().toStdString() << ",\"output\":" << outputLevel.toJson().toStdString() << "}"
+        << std::endl;
+
+    return success;
+}
+} // namespace
+
+int run (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    SorrelQuillonProcessor processor;
+    RenderOptions options;
+    const auto parsed = RenderOptions::parse (args, processor, options);
+
+    if (! parsed.ok)
+    {
+        err << "lusk-eq-render: " << parsed.error.toStdString() << " (see --help)" << std::endl;
+        return usageError;
+    }
+
+    if (options.showHelp)
+    {
+        out << RenderOptions::usage().toStdString();
+        return success;
+    }
+
+    try
+    {
+        return render (options, processor, out, err);
+    }
+    catch (const Failure& failure)
+    {
+        err << "lusk-eq-render: " << failure.message.toStdString() << std::endl;
+        return failure.code;
+    }
+}
+} // namespace Renderer

@@ -1,0 +1,16 @@
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+#include "render/Renderer.h"
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    return Renderer::run (args, std::cout, std::cerr);
+}
