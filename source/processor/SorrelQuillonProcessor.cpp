@@ -2,6 +2,7 @@
 
 #include "BandRouting.h"
 #include "ParameterLayout.h"
+#include "StateDocument.h"
 
 namespace
 {
@@ -16,8 +17,6 @@ constexpr float qRedesignThreshold = 0.05f;
 constexpr float slopeRedesignThreshold = 0.005f;
 constexpr float outputLevelSmoothing = 0.3f; // share of the new block's RMS in the meter value
 
-constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!", JUCE's binary XML envelope
-constexpr int stateHeaderBytes = 8;
 const juce::Identifier parametersType { "PARAMETERS" };
 const juce::Identifier bandBypassProperty { "bandBypass" };
 const juce::Identifier bandChannelProperty { "bandChannel" };
@@ -395,27 +394,7 @@ void SorrelQuillonProcessor::getStateInformation (juce::MemoryBlock& destination
 
 void SorrelQuillonProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= stateHeaderBytes)
-        return;
-
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
-        return;
-
-    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (storedLength < 1)
-        return;
-
-    const auto textLength = juce::jmin (static_cast<size_t> (storedLength), static_cast<size_t> (sizeInBytes - stateHeaderBytes));
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + stateHeaderBytes),
-                                                             static_cast<int> (textLength)));
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parametersType.toString()))
-        return;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = StateDocument::read (data, sizeInBytes, parameters);
 
     if (! tree.isValid())
         return;

@@ -1,0 +1,103 @@
+#include "StateDocument.h"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace StateDocument
+{
+namespace
+{
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+/** Value trees have no text nodes: drop them rather than trip over them. */
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
+void makeValuesSafe (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto* parameter = parameters.getParameter (child[idProperty].toString());
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const double value = child[valueProperty];
+        const float safe = std::isfinite (value) ? juce::jlimit (range.start, range.end, static_cast<float> (value))
+                                                 : parameter->convertFrom0to1 (parameter->getValue());
+        child.setProperty (valueProperty, safe, nullptr);
+    }
+}
+
+void keepMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    std::unordered_set<juce::String> present;
+
+    for (const auto& child : tree)
+        if (child.hasType (paramType))
+            present.insert (child[idProperty].toString());
+
+    for (auto* p : parameters.processor.getParameters())
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (p);
+
+        if (parameter == nullptr || present.count (parameter->getParameterID()) > 0)
+            continue;
+
+        juce::ValueTree child (paramType);
+        child.setProperty (idProperty, parameter->getParameterID(), nullptr);
+        child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+} // namespace
+
+juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
+{
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return {};
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (storedLength < 1)
+        return {};
+
+    const auto textLength = static_cast<int> (juce::jmin (static_cast<size_t> (storedLength), static_cast<size_t> (sizeInBytes - headerBytes)));
+    const auto* text = reinterpret_cast<const char*> (bytes + headerBytes);
+
+    // Text that is not UTF-8 cannot be a document this plug-in wrote.
+    if (! juce::CharPointer_UTF8::isValidString (text, textLength))
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, textLength));
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return {};
+
+    removeTextElements (*xml);
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return {};
+
+    makeValuesSafe (tree, parameters);
+    keepMissingParameters (tree, parameters);
+    return tree;
+}
+} // namespace StateDocument
