@@ -2,12 +2,14 @@
 
 static_assert ((SpectrumAnalyzer::fifoSize & (SpectrumAnalyzer::fifoSize - 1)) == 0, "ring indices wrap with a mask");
 
-SpectrumAnalyzer::SpectrumAnalyzer() = default;
+SpectrumAnalyzer::SpectrumAnalyzer() { reset (sampleRate); }
 
 void SpectrumAnalyzer::reset (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    fifo.fill (0.0f);
+    for (auto& slot : fifo)
+        slot.store (0.0f, std::memory_order_relaxed);
+
     readPosition = 0;
     writePosition.store (0, std::memory_order_release);
 }
@@ -18,7 +20,7 @@ void SpectrumAnalyzer::pushSamples (const float* samples, int numSamples) noexce
 
     for (int i = 0; i < numSamples; ++i)
     {
-        fifo[static_cast<std::size_t> (position)] = samples[i];
+        fifo[static_cast<std::size_t> (position)].store (samples[i], std::memory_order_relaxed);
         position = (position + 1) & (fifoSize - 1);
     }
 

@@ -24,11 +24,16 @@ public:
 
     /** Consumer side: the position up to which samples are published. */
     int getWritePosition() const noexcept { return writePosition.load (std::memory_order_acquire); }
-    float getFifoSample (int index) const noexcept { return fifo[static_cast<std::size_t> (index & (fifoSize - 1))]; }
+    float getFifoSample (int index) const noexcept
+    {
+        return fifo[static_cast<std::size_t> (index & (fifoSize - 1))].load (std::memory_order_relaxed);
+    }
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-    std::array<float, fifoSize> fifo {};
+    // Relaxed atomics: a slot the consumer reads may be overwritten when it falls a whole ring
+    // behind, and that must be a stale value rather than a data race.
+    std::array<std::atomic<float>, fifoSize> fifo {};
     std::atomic<int> writePosition { 0 };
     int readPosition = 0;
     double sampleRate = 44100.0;

@@ -189,10 +189,12 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
         throw Failure { usageError, juce::String (bits) + "-bit output is not possible in " + options.output.getFileName() };
 
     juce::TemporaryFile temp (options.output);
-    std::unique_ptr<juce::OutputStream> stream (temp.getFile().createOutputStream());
+    std::unique_ptr<juce::FileOutputStream> stream (temp.getFile().createOutputStream());
 
-    if (stream == nullptr || ! options.output.getParentDirectory().isDirectory())
+    if (stream == nullptr || stream->failedToOpen() || ! options.output.getParentDirectory().isDirectory())
         throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() };
+
+    auto* const fileStream = stream.get();
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
@@ -247,8 +249,10 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
     progress.finish();
     processor.releaseResources();
 
-    if (! writer->flush())
-        throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() };
+    fileStream->flush();
+
+    if (fileStream->getStatus().failed())
+        throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() + ": " + fileStream->getStatus().getErrorMessage() };
 
     writer.reset();
 

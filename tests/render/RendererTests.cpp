@@ -1,1 +1,219 @@
 #include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/wait.h>
+
+namespace
+{
+/** Runs the real renderer binary, as a user would. */
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (dir.createDirectory()); }
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
+
+    RunResult render (const juce::String& arguments) const
+    {
+        const auto outFile = file ("stdout.txt");
+        const auto errFile = file ("stderr.txt");
+        const auto command = juce::String ("cd '") + dir.getFullPathName() + "' && '" + LUSK_RENDER_BINARY + "' " + arguments
+                             + " >'" + outFile.getFullPathName() + "' 2>'" + errFile.getFullPathName() + "'";
+        const int status = std::system (command.toRawUTF8());
+        RunResult run;
+        run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        run.out = outFile.loadFileAsString();
+        run.err = errFile.loadFileAsString();
+        outFile.deleteFile();
+        errFile.deleteFile();
+        return run;
+    }
+
+    /** A noise file; `channels` may be anything the format allows. */
+    void writeNoise (const juce::String& name, int channels, int frames, double sampleRate = 48000.0, int bits = 24) const
+    {
+        juce::AudioBuffer<float> buffer (channels, frames);
+        juce::Random random (9);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                buffer.setSample (c, i, (random.nextFloat() - 0.5f) * 0.5f);
+
+        write (name, buffer, sampleRate, bits);
+    }
+
+    void write (const juce::String& name, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits) const
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        auto* format = formats.findFormatForFileExtension (file (name).getFileExtension());
+        ASSERT_NE (format, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+            file (name).createOutputStream().release(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> read (const juce::String& name, double* sampleRate = nullptr, int* bits = nullptr) const
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file (name)));
+        EXPECT_NE (reader, nullptr) << name;
+
+        if (reader == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+
+        if (sampleRate != nullptr)
+            *sampleRate = reader->sampleRate;
+        if (bits != nullptr)
+            *bits = static_cast<int> (reader->bitsPerSample);
+
+        return buffer;
+    }
+
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lusk-render-test", "");
+};
+
+TEST_F (RendererTest, FlatRenderIsTheInputAlignedWithASummary)
+{
+    writeNoise ("in.wav", 2, 48000);
+    const auto run = render ("in.wav out.wav");
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    double sampleRate = 0.0;
+    int bits = 0;
+    const auto input = read ("in.wav");
+    const auto output = read ("out.wav", &sampleRate, &bits);
+    EXPECT_EQ (sampleRate, 48000.0);
+    EXPECT_EQ (bits, 24);
+    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+    ASSERT_EQ (output.getNumChannels(), 2);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (c, i), input.getSample (c, i), 1.0e-6f) << c << ":" << i;
+
+    const auto summary = juce::JSON::parse (run.out);
+    EXPECT_EQ (static_cast<double> (summary["sampleRate"]), 48000.0);
+    EXPECT_EQ (static_cast<int> (summary["channels"]), 2);
+    EXPECT_EQ (static_cast<int> (summary["frames"]), 48000);
+    EXPECT_EQ (static_cast<int> (summary["latencySamples"]), 0);
+    // Uniform noise of amplitude 0.25: RMS 0.25/sqrt(3), about -16.8 dBFS.
+    EXPECT_NEAR (static_cast<double> (summary["input"]["rmsDbfs"]), 20.0 * std::log10 (0.25 / std::sqrt (3.0)), 0.1);
+    EXPECT_NEAR (static_cast<double> (summary["output"]["rmsDbfs"]), static_cast<double> (summary["input"]["rmsDbfs"]), 0.01);
+    EXPECT_LE (static_cast<double> (summary["output"]["peakDbfs"]), 20.0 * std::log10 (0.25) + 0.01);
+}
+
+TEST_F (RendererTest, FormatsBitDepthsAndChannelCounts)
+{
+    struct Case { const char* input; int channels; int inputBits; const char* output; const char* extra; int expectedBits; };
+    const Case cases[] = {
+        { "mono.wav", 1, 16, "mono-out.wav", "", 16 },
+        { "float.wav", 2, 32, "float-out.wav", "", 32 },
+        { "float2.wav", 2, 32, "float-out.flac", "", 24 },
+        { "in.flac", 2, 24, "from-flac.wav", "--bits 16", 16 },
+        { "in.aiff", 1, 24, "from-aiff.aiff", "--block 1", 24 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        writeNoise (c.input, c.channels, 4000, 44100.0, c.inputBits);
+        const auto run = render (juce::String (c.extra) + " " + c.input + " " + c.output);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        double sampleRate = 0.0;
+        int bits = 0;
+        const auto output = read (c.output, &sampleRate, &bits);
+        EXPECT_EQ (output.getNumChannels(), c.channels);
+        EXPECT_EQ (output.getNumSamples(), 4000);
+        EXPECT_EQ (sampleRate, 44100.0);
+        EXPECT_EQ (bits, c.expectedBits);
+    }
+}
+
+TEST_F (RendererTest, StateSavedByOneRunRestoresInTheNext)
+{
+    writeNoise ("in.wav", 2, 1000);
+    ASSERT_EQ (render ("--set band53=6 --set bandType53=2 --set mix=0.5 --save-state first.state in.wav a.wav").exitCode, 0);
+    ASSERT_EQ (render ("--state first.state --save-state second.state in.wav b.wav").exitCode, 0);
+
+    juce::MemoryBlock first, second;
+    ASSERT_TRUE (file ("first.state").loadFileAsData (first));
+    ASSERT_TRUE (file ("second.state").loadFileAsData (second));
+    EXPECT_EQ (first, second);
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (first.getData()) + 8));
+    ASSERT_NE (xml, nullptr);
+    const auto* gain = xml->getChildByAttribute ("id", "band53");
+    ASSERT_NE (gain, nullptr);
+    EXPECT_DOUBLE_EQ (gain->getDoubleAttribute ("value"), 6.0);
+}
+
+TEST_F (RendererTest, FailuresExplainThemselvesAndLeaveNoOutput)
+{
+    writeNoise ("in.wav", 2, 1000);
+    writeNoise ("three.wav", 3, 1000);
+    file ("text.wav").replaceWithText ("not audio");
+    const auto inputBefore = file ("in.wav").loadFileAsString();
+
+    struct Case { const char* arguments; int exitCode; const char* message; const char* output; };
+    const Case cases[] = {
+        { "--bogus in.wav out.wav", 2, "unknown option", "out.wav" },
+        { "--set bnd53=1 in.wav out.wav", 2, "did you mean 'band53'?", "out.wav" },
+        { "--set band53=99 in.wav out.wav", 2, "out of range", "out.wav" },
+        { "in.wav in.wav", 2, "must differ from INPUT", "in.wav" },
+        { "missing.wav out.wav", 1, "cannot read", "out.wav" },
+        { "text.wav out.wav", 1, "cannot read", "out.wav" },
+        { "three.wav out.wav", 1, "3 channels", "out.wav" },
+        { "in.wav no-such-dir/out.wav", 1, "cannot write", "no-such-dir/out.wav" },
+        { "--state missing.state in.wav out.wav", 1, "cannot read state file", "out.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        const auto run = render (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.err.contains (c.message)) << run.err;
+        EXPECT_TRUE (run.err.startsWith ("lusk-eq-render: ")) << run.err;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << "one line: " << run.err;
+        EXPECT_TRUE (run.out.isEmpty());
+
+        if (juce::String (c.output) != "in.wav")
+        {
+            EXPECT_FALSE (file (c.output).exists());
+        }
+    }
+
+    EXPECT_EQ (file ("in.wav").loadFileAsString(), inputBefore);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3); // no temporary files left behind
+}
+
+TEST_F (RendererTest, AFailedRunKeepsAnExistingOutput)
+{
+    file ("text.wav").replaceWithText ("not audio");
+    file ("out.wav").replaceWithText ("the user's earlier render");
+    EXPECT_EQ (render ("text.wav out.wav").exitCode, 1);
+    EXPECT_EQ (file ("out.wav").loadFileAsString(), "the user's earlier render");
+}
+
+TEST_F (RendererTest, HelpPrintsUsage)
+{
+    const auto run = render ("--help");
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.out.contains ("usage: lusk-eq-render"));
+}
+} // namespace
