@@ -16,6 +16,8 @@ constexpr float gainRedesignThresholdDb = 0.01f;
 constexpr float qRedesignThreshold = 0.05f;
 constexpr float slopeRedesignThreshold = 0.005f;
 constexpr float outputLevelSmoothing = 0.3f; // share of the new block's RMS in the meter value
+constexpr float minPunchySustain = 0.4f;
+constexpr float maxPunchySustain = 0.9f;
 
 const juce::Identifier parametersType { "PARAMETERS" };
 const juce::Identifier bandBypassProperty { "bandBypass" };
@@ -253,7 +255,7 @@ bool SorrelQuillonProcessor::syncVoicing() noexcept
         changed = true;
     }
 
-    voicing.punchySustain = juce::jlimit (0.4f, 0.9f, punchySustainParam->load());
+    voicing.punchySustain = juce::jlimit (minPunchySustain, maxPunchySustain, punchySustainParam->load());
 
     const float shelfDip = juce::jlimit (0.0f, 1.0f, shelfDipParam->load());
 

@@ -76,6 +76,22 @@ TEST_F (ProcessorTest, IdentityAndHostFacts)
     EXPECT_TRUE (processor.getAudioEngine().isPrepared()); // usable before the host prepares it
 }
 
+TEST_F (ProcessorTest, EditorOpensAndClosesWhileProcessing)
+{
+    prepare (256);
+    auto input = noise (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        processor.processBlock (input, midi);
+        processor.editorBeingDeleted (editor.get());
+    }
+}
+
 TEST_F (ProcessorTest, BusLayouts)
 {
     using Set = juce::AudioChannelSet;
