@@ -23,49 +23,57 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 }
 
-/** The audio callback with every band flat: the cost of parameter smoothing and the spine. */
-void processBlockFlat (benchmark::State& state)
+/** A prepared stereo processor and a block of noise at the benchmark's block size. */
+struct Rig
 {
-    const int blockSize = static_cast<int> (state.range (0));
-    SorrelQuillonProcessor processor;
-    processor.prepareToPlay (benchSampleRate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    explicit Rig (int size) : blockSize (size), buffer (2, size) { processor.prepareToPlay (benchSampleRate, size); }
 
-    for (auto _ : state)
+    void processNoise()
     {
         fillNoise (buffer);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    reportRealTimeFactor (state, blockSize);
+    int blockSize;
+    SorrelQuillonProcessor processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+/** The audio callback with every band flat: the cost of parameter smoothing and the spine. */
+void processBlockFlat (benchmark::State& state)
+{
+    Rig rig (static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+        rig.processNoise();
+
+    reportRealTimeFactor (state, rig.blockSize);
 }
 
 /** Every band's gain automated each block: the worst case of smoothing and redesign triggers. */
 void processBlockAutomated (benchmark::State& state)
 {
-    const int blockSize = static_cast<int> (state.range (0));
-    SorrelQuillonProcessor processor;
-    processor.prepareToPlay (benchSampleRate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    auto& parameters = processor.getParameterState();
+    Rig rig (static_cast<int> (state.range (0)));
+    std::vector<std::atomic<float>*> gains;
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+        gains.push_back (rig.processor.getParameterState().getRawParameterValue (SorrelQuillonProcessor::getBandParamID (band)));
+
     float gain = 0.0f;
 
     for (auto _ : state)
     {
         gain = gain > 10.0f ? -10.0f : gain + 0.5f;
 
-        for (int band = 0; band < QuillonEngine::numBands; ++band)
-            parameters.getRawParameterValue (SorrelQuillonProcessor::getBandParamID (band))->store (gain);
+        for (auto* g : gains)
+            g->store (gain);
 
-        fillNoise (buffer);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        rig.processNoise();
     }
 
-    reportRealTimeFactor (state, blockSize);
+    reportRealTimeFactor (state, rig.blockSize);
 }
 } // namespace
 

@@ -106,7 +106,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout create()
     {
         const auto name = juce::String::fromUTF8 (table[static_cast<size_t> (band)].name.c_str());
 
-        layout.add (makeFloat (bandGainId (band), baseVersion, name, linear (minGainDb, maxGainDb, 0.1f), 0.0f,
+        layout.add (makeFloat (bandGainId (band), baseVersion, name, linear (QuillonEngine::minGainDb, QuillonEngine::maxGainDb, 0.1f), 0.0f,
                                [] (float v, int) { return gainToText (v); }, textToGain));
         layout.add (makeFloat (bandQId (band), baseVersion, name + " Q", juce::NormalisableRange<float> (minQ, maxQ, 0.001f, qSkew), defaultQ,
                                [] (float v, int) { return qToText (v); }, textToQ));

@@ -20,9 +20,7 @@ inline constexpr int numGlobalParameters = 7;
 inline constexpr int numParametersPerBand = 4;
 inline constexpr int numParameters = numGlobalParameters + 121 * numParametersPerBand;
 
-/** Band gain range in dB, shared by the engine's clamp. */
-inline constexpr float minGainDb = -12.0f;
-inline constexpr float maxGainDb = 12.0f;
+/** Q range offered to the user (the engine accepts a wider one). */
 inline constexpr float minQ = 0.5f;
 inline constexpr float maxQ = 20.0f;
 /** Q whose bandwidth is one third of an octave. */

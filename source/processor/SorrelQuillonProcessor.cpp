@@ -233,27 +233,23 @@ void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noe
 bool SorrelQuillonProcessor::syncVoicing() noexcept
 {
     auto& voicing = audioEngine.voicing;
-    bool changed = false;
 
-    const int mode = truncateToInt (eqModeParam->load());
-
-    if (mode != voicing.eqMode)
+    // The EQ mode and the console flavour both recalibrate the colouring stage.
+    const auto syncColouringCode = [this] (const std::atomic<float>* parameter, int& field)
     {
-        voicing.eqMode = mode;
+        const int code = truncateToInt (parameter->load());
+
+        if (code == field)
+            return false;
+
+        field = code;
         audioEngine.updateTransformerFilter();
         audioEngine.updateGlobalSaturation();
-        changed = true;
-    }
+        return true;
+    };
 
-    const int consoleType = truncateToInt (consoleParam->load());
-
-    if (consoleType != voicing.consoleType)
-    {
-        voicing.consoleType = consoleType;
-        audioEngine.updateTransformerFilter();
-        audioEngine.updateGlobalSaturation();
-        changed = true;
-    }
+    bool changed = syncColouringCode (eqModeParam, voicing.eqMode);
+    changed = syncColouringCode (consoleParam, voicing.consoleType) || changed;
 
     voicing.punchySustain = juce::jlimit (minPunchySustain, maxPunchySustain, punchySustainParam->load());
 
