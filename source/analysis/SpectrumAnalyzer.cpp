@@ -10,7 +10,6 @@ void SpectrumAnalyzer::reset (double newSampleRate)
     for (auto& slot : fifo)
         slot.store (0.0f, std::memory_order_relaxed);
 
-    readPosition = 0;
     writePosition.store (0, std::memory_order_release);
 }
 

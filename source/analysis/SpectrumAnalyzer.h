@@ -35,6 +35,5 @@ private:
     // behind, and that must be a stale value rather than a data race.
     std::array<std::atomic<float>, fifoSize> fifo {};
     std::atomic<int> writePosition { 0 };
-    int readPosition = 0;
     double sampleRate = 44100.0;
 };
