@@ -1,5 +1,9 @@
 #include "QuillonEngine.h"
 
+#include "BellDesign.h"
+#include "BiquadDesign.h"
+#include "SvfDesign.h"
+
 namespace
 {
 constexpr double minDesignFrequencyHz = 20.0;
@@ -10,9 +14,50 @@ constexpr juce::uint32 isolateBlockSize = 512;
 constexpr juce::uint32 isolateChannels = 2;
 constexpr double punchAttackSeconds = 0.0001;
 constexpr double punchReleaseSeconds = 0.075;
-constexpr float silentGainDb = -100.0f;
 constexpr int numSlopeIndices = 10;
 constexpr float slopeIndexScale = 9.0f; // slope 0..1 maps to index 0..9
+
+constexpr float bellAudibleDb = 0.1f;       // smaller bells are not designed: the band is bypassed
+constexpr float bandActiveDb = 0.01f;       // smaller gains skip the band in the audio path
+constexpr double matchedRangeRatio = 0.07;  // of the sample rate: bells above ask for a matched design
+constexpr int designKeyOrderScale = 10000;  // design key = order * 10000 + trunc(10 * Q)
+constexpr double designKeyQScale = 10.0;
+constexpr int crossfadeSamples = 128;
+constexpr float notchDepthDb = -30.0f;
+
+// Modern mode: the shelf's corner dip bell and the plateau it must still reach.
+constexpr float shelfDipMin = 0.001f;
+constexpr double shelfDipBellQ = 1.8;
+constexpr float shelfDipGainScale = 0.3f;
+constexpr float plateauToleranceDb = 0.1f;
+constexpr double plateauHighShelfOffsetHz = 100.0; // high shelves are measured this far below 0.499 fs
+constexpr double minPlateauMagnitude = 1e-10;
+
+// Console Q factors by flavour (British, American, Air): boosts widen, cuts narrow with the gain.
+constexpr std::array<double, 3> consoleBoostQFactor { 0.035, 0.012, 0.005 };
+constexpr std::array<double, 3> consoleCutQFactor { 0.012, 0.02, 0.018 };
+constexpr double punchyBoostQFactor = 0.025;
+constexpr double punchyCutQFactor = 0.005;
+constexpr double masterBoostQScale = 0.7;
+constexpr double masterCutQScale = 1.3;
+
+constexpr float boostSumScaleDb = 12.0f; // a full boost adds 1 to the colouring stage's drive
+
+/** Adds the products of (x * 0) over a block: 0 when every sample is finite, NaN otherwise. */
+bool blockIsFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    float probe = 0.0f;
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const float* data = block.getChannelPointer (ch);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            probe += data[i] * 0.0f;
+    }
+
+    return probe == 0.0f;
+}
 } // namespace
 
 QuillonEngine::QuillonEngine (bool withDesignWorker, bool withResponseSnapshots)
@@ -73,8 +118,15 @@ void QuillonEngine::prepare (const juce::dsp::ProcessSpec& spec)
             auto filter = std::make_unique<StageFilter>();
             filter->state = new StageCoefficients (*design);
             filter->prepare (spec);
+
+            // The display engine keeps one immutable object per design for its snapshots; the
+            // audio engine only reads its own running values, so it shares them and never allocates.
+            if (hasResponseSnapshots)
+                b.stageCoefficients[slot] = static_cast<int> (slot) < b.stageCount ? design : nullptr;
+            else
+                b.stageCoefficients[slot] = filter->state;
+
             b.stageFilters[slot] = std::move (filter);
-            b.stageCoefficients[slot] = static_cast<int> (slot) < b.stageCount ? design : nullptr;
         }
 
         b.stageCoefficientCount = b.stageCount;
@@ -123,8 +175,11 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
     if (! prepared)
         return;
 
+    // Finished matched designs are picked up here once the design worker answers requests.
+
     if (isolateOn && isolateA != nullptr)
     {
+        // Auditioning one band: nothing but its band-pass runs, whatever the mode.
         juce::dsp::ProcessContextReplacing<float> context (block);
         isolateA->process (context);
 
@@ -134,8 +189,205 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
         return;
     }
 
-    // The band realisations are not wired into the audio path yet: with no band running,
-    // the block passes through untouched.
+    const int mode = voicing.eqMode;
+    const bool punchyMode = mode == punchy;
+    const bool coloured = mode == console || mode == rovediClean || mode == rovediTube;
+    const size_t numSamples = block.getNumSamples();
+
+    float peak = 0.0f;
+
+    if (punchyMode)
+    {
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (block.getChannelPointer (ch), static_cast<int> (numSamples));
+            peak = juce::jmax (peak, range.getEnd(), -range.getStart());
+        }
+    }
+
+    boostSum = 0.0f;
+
+    const bool midSide = block.getNumChannels() >= 2 && numChannelModeBands.load (std::memory_order_relaxed) > 0;
+    float* const left = block.getChannelPointer (0);
+    float* const right = midSide ? block.getChannelPointer (1) : nullptr;
+
+    if (midSide)
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i], r = right[i];
+            left[i] = 0.5f * (l + r);
+            right[i] = 0.5f * (l - r);
+        }
+    }
+
+    const bool scratchFits = numSamples <= static_cast<size_t> (sideScratch.getNumSamples());
+
+    for (auto& b : bands)
+    {
+        const float gain = punchyMode ? punchedGain (b, peak) : b.gain;
+
+        if (b.bypassed.load (std::memory_order_relaxed))
+            continue;
+
+        bool active = false;
+
+        switch (b.type)
+        {
+            case bell: case lowShelf: case highShelf: active = std::abs (gain) >= bandActiveDb; break;
+            case notch: active = b.hpeqActive; break;
+            case highCut: case lowCut: case bandPass: active = b.svf.stageCount > 0; break;
+            case allPass: default: active = b.stageCount > 0; break;
+        }
+
+        if (! active)
+            continue;
+
+        // A mid-only band must leave the side alone, and vice versa.
+        const int channelMode = b.channelMode.load (std::memory_order_relaxed);
+        float* kept = nullptr;
+
+        if (midSide && channelMode != bothChannels && scratchFits)
+        {
+            kept = channelMode == midOnly ? right : left;
+            juce::FloatVectorOperations::copy (sideScratch.getWritePointer (0), kept, static_cast<int> (numSamples));
+        }
+
+        if (coloured && gain > 0.0f)
+            boostSum += gain / boostSumScaleDb;
+
+        processBand (b, block, gain);
+
+        if (kept != nullptr)
+            juce::FloatVectorOperations::copy (kept, sideScratch.getReadPointer (0), static_cast<int> (numSamples));
+    }
+
+    if (midSide)
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float m = left[i], sd = right[i];
+            left[i] = m + sd;
+            right[i] = m - sd;
+        }
+    }
+
+    // The colouring stage of Console, Rovedi Clean and Rovedi Tube takes the block and the
+    // boost sum from here.
+}
+
+float QuillonEngine::punchedGain (Band& b, float peak) noexcept
+{
+    if (b.gain <= bandActiveDb)
+        return b.gain; // cuts are never modulated
+
+    auto& e = b.punchEnvelope;
+    const float coefficient = peak > e ? b.punchAttack : b.punchRelease;
+    e = e * coefficient + (1.0f - coefficient) * peak;
+
+    const float sustain = voicing.punchySustain;
+    return b.gain * (sustain + (1.0f - sustain) * juce::jlimit (0.0f, 1.0f, e));
+}
+
+void QuillonEngine::processBand (Band& b, juce::dsp::AudioBlock<float>& block, float gainDb) noexcept
+{
+    const bool usesHpeq = (b.type == bell || b.type == notch) && b.hpeqActive;
+
+    if (usesHpeq)
+    {
+        // Punchy mode scales the band's difference signal to the envelope-following gain.
+        float punchScale = 1.0f;
+        const float difference = gainDb - b.gain;
+
+        if (voicing.eqMode == punchy && gainDb > bandActiveDb && std::abs (difference) > bandActiveDb)
+            punchScale = BiquadDesign::gainFactor (difference);
+
+        processHpeq (b, block, punchScale);
+    }
+    else if (b.type == highCut || b.type == lowCut || b.type == bandPass)
+    {
+        processSvf (b, block);
+    }
+    else
+    {
+        processStageChain (b, block);
+    }
+}
+
+void QuillonEngine::processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, float punchScale) noexcept
+{
+    const size_t numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (HpeqInstance::numChannels));
+    const size_t numSamples = block.getNumSamples();
+    auto& active = b.hpeq[static_cast<size_t> (b.activeHpeq)];
+    auto& previous = b.hpeq[static_cast<size_t> (1 - b.activeHpeq)];
+    const bool scaled = punchScale != 1.0f;
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        float* data = block.getChannelPointer (ch);
+        const int channel = static_cast<int> (ch);
+        int& fade = b.hpeqCrossfade[ch];
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float x = data[i];
+            float y = active.processSample (x, channel);
+
+            if (fade > 0)
+            {
+                const float old = previous.processSample (x, channel);
+                const float share = static_cast<float> (fade) / static_cast<float> (crossfadeSamples);
+                y = y * (1.0f - share) + old * share;
+                --fade;
+            }
+
+            if (! std::isfinite (y))
+                y = x;
+
+            if (scaled)
+                y = x + (y - x) * punchScale;
+
+            data[i] = y;
+        }
+    }
+}
+
+void QuillonEngine::processSvf (Band& b, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const size_t numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (SvfCascade::numChannels));
+    const size_t numSamples = block.getNumSamples();
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        float* data = block.getChannelPointer (ch);
+        const int channel = static_cast<int> (ch);
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto y = static_cast<float> (b.svf.processSample (data[i], channel));
+
+            // As in the bell: a non-finite result clears the stages and passes the input,
+            // so a burst of bad samples cannot leave the band broken after it has gone.
+            if (std::isfinite (y))
+                data[i] = y;
+            else
+                b.svf.clearStates (channel);
+        }
+    }
+}
+
+void QuillonEngine::processStageChain (Band& b, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    juce::dsp::ProcessContextReplacing<float> context (block);
+
+    for (int slot = 0; slot < b.stageCount; ++slot)
+        if (auto& filter = b.stageFilters[static_cast<size_t> (slot)])
+            filter->process (context);
+
+    // Non-finite samples only come from non-finite input; clear the states they left so the
+    // band recovers as soon as the input does.
+    if (! blockIsFinite (block))
+        zeroStagesFrom (b, 0, maxStages);
 }
 
 //==============================================================================
@@ -274,39 +526,181 @@ void QuillonEngine::updateFilterCoefficients (int band, bool publishSnapshot)
     if (! prepared || ! isValidBand (band))
         return;
 
-    // The per-type designs are added with the filter realisations; until then every band
-    // keeps the neutral structures that prepare() built.
+    auto& b = bands[index (band)];
+    const double fc = designFrequency (band);
+    const bool modeShaped = b.type == bell || b.type == lowShelf || b.type == highShelf;
+    const double q = modeShaped ? applyModeQ (b.q, b.gain) : b.q;
+
+    switch (b.type)
+    {
+        case bell: designBell (b, fc, q); break;
+        case lowShelf:
+        case highShelf: designShelves (b, fc, q); break;
+        case notch:
+        {
+            // A notch is a deep bell with the band's Q and slope.
+            const float savedGain = b.gain;
+            b.gain = notchDepthDb;
+            b.type = bell;
+            updateFilterCoefficients (band, false);
+            b.type = notch;
+            b.gain = savedGain;
+            b.svf.stageCount = 0;
+            break;
+        }
+        case bandPass:
+            SvfDesign::designBandPass (b.svf, fc, q, b.slope, b.gain, sampleRate);
+            b.stageCount = b.stageCoefficientCount = 0;
+            break;
+        case allPass: designAllPass (b, fc, q); break;
+        case highCut:
+        case lowCut:
+        default:
+            SvfDesign::designCut (b.svf, b.type == lowCut, fc, q, b.slope, b.gain, sampleRate);
+            b.stageCount = b.stageCoefficientCount = 0;
+            break;
+    }
 
     if (publishSnapshot)
         publishBandResponseSnapshot (band);
 }
 
+double QuillonEngine::modeAdjustedQ (double q, float gainDb, int eqMode, int consoleType) noexcept
+{
+    const double g = gainDb;
+    const bool boost = gainDb >= 0.0f;
+
+    switch (eqMode)
+    {
+        case console:
+        {
+            const auto flavour = static_cast<size_t> (consoleType >= 0 && consoleType < 3 ? consoleType : 0);
+            return boost ? q / (1.0 + g * consoleBoostQFactor[flavour]) : q * (1.0 + std::abs (g) * consoleCutQFactor[flavour]);
+        }
+        case punchy: return boost ? q * (1.0 + punchyBoostQFactor * g) : q * (1.0 + punchyCutQFactor * std::abs (g));
+        case rovediClean:
+        case rovediTube: return boost ? q * masterBoostQScale : q * masterCutQScale;
+        default: return q;
+    }
+}
+
+double QuillonEngine::applyModeQ (double q, float gainDb) const noexcept
+{
+    return modeAdjustedQ (q, gainDb, voicing.eqMode, voicing.consoleType);
+}
+
+void QuillonEngine::switchHpeqInstance (Band& b) noexcept
+{
+    b.activeHpeq = 1 - b.activeHpeq;
+    b.hpeq[static_cast<size_t> (b.activeHpeq)].reset();
+    b.hpeqCrossfade = { crossfadeSamples, crossfadeSamples };
+}
+
+void QuillonEngine::designBell (Band& b, double fc, double q)
+{
+    b.stageCount = b.stageCoefficientCount = 0;
+
+    const bool wasActive = b.hpeqActive;
+    b.hpeqActive = std::abs (b.gain) > bellAudibleDb;
+
+    if (! b.hpeqActive)
+    {
+        if (wasActive)
+        {
+            for (auto& instance : b.hpeq)
+                instance.reset();
+
+            b.hpeqCrossfade = {};
+            b.designKey = 0;
+        }
+
+        return;
+    }
+
+    const int order = BellDesign::orderForSlope (b.slope);
+    const bool wantsMatched = voicing.eqMode != modern && fc >= matchedRangeRatio * sampleRate;
+
+    if (wantsMatched)
+        b.matched.post (sampleRate, fc, q, b.gain, order);
+
+    // A new shape (order or Q) starts a fresh instance and fades to it; a gain change alone
+    // retunes the running one.
+    const int key = designKeyOrderScale * order + static_cast<int> (designKeyQScale * q);
+
+    if (b.designKey != 0 && key != b.designKey)
+        switchHpeqInstance (b);
+
+    b.designKey = key;
+
+    // A bell leaving the matched range fades from the matched filter to the fresh design.
+    if (! wantsMatched && b.hpeq[static_cast<size_t> (b.activeHpeq)].matchedActive)
+        switchHpeqInstance (b);
+
+    b.hpeq[static_cast<size_t> (b.activeHpeq)].setDesign (BellDesign::design (fc, q, b.gain, order, sampleRate, voicing.eqMode == modern));
+}
+
+void QuillonEngine::setStageDesign (Band& b, int slot, int type, double fc, double q, float gainDb)
+{
+    const auto values = BiquadDesign::design (type, sampleRate, fc, q, gainDb);
+    const auto s = static_cast<size_t> (slot);
+
+    // Copied into the running filter's own storage, so its state and memory stay untouched.
+    if (auto& filter = b.stageFilters[s])
+        *filter->state = values;
+
+    if (hasResponseSnapshots)
+        b.stageCoefficients[s] = new StageCoefficients (values);
+}
+
+void QuillonEngine::designShelves (Band& b, double fc, double q)
+{
+    const int n = stageCountForSlope (b.slope);
+    b.stageCount = n;
+    const float stageGain = b.gain / static_cast<float> (n);
+
+    for (int slot = 0; slot < n; ++slot)
+        setStageDesign (b, slot, b.type, fc, q, stageGain);
+
+    if (voicing.eqMode == modern)
+    {
+        // A bell at the corner, with the shelf's sign, gives the shelf its dip.
+        if (voicing.shelfDip > shelfDipMin && n < maxStages)
+        {
+            b.stageCount = n + 1;
+            setStageDesign (b, n, bell, fc, shelfDipBellQ, voicing.shelfDip * b.gain * shelfDipGainScale);
+        }
+
+        // The dip bell pulls on the far plateau: correct the last shelf stage until the
+        // plateau lands on the set gain again.
+        if (std::abs (b.gain) > bellAudibleDb)
+        {
+            const double fm = b.type == lowShelf ? minDesignFrequencyHz : maxDesignFrequencyRatio * sampleRate - plateauHighShelfOffsetHz;
+            double m = 1.0;
+
+            for (int slot = 0; slot < b.stageCount; ++slot)
+                if (auto& c = b.stageCoefficients[static_cast<size_t> (slot)])
+                    m *= c->getMagnitudeForFrequency (fm, sampleRate);
+
+            const float error = b.gain - static_cast<float> (20.0 * std::log10 (juce::jmax (m, minPlateauMagnitude)));
+
+            if (std::abs (error) > plateauToleranceDb)
+                setStageDesign (b, n - 1, b.type, fc, q, stageGain + error);
+        }
+    }
+
+    b.stageCoefficientCount = b.stageCount;
+}
+
+void QuillonEngine::designAllPass (Band& b, double fc, double q)
+{
+    b.stageCount = 1;
+    setStageDesign (b, 0, allPass, fc, q, 0.0f);
+    b.stageCoefficientCount = 1;
+}
+
 QuillonEngine::StageCoefficients::Ptr QuillonEngine::makeCoefficients (int type, double frequency, double q, float gainDb) const
 {
-    using Array = juce::dsp::IIR::ArrayCoefficients<float>;
-    const float gainFactor = gainDb > silentGainDb ? std::pow (10.0f, 0.05f * gainDb) : 0.0f;
-    const auto f = static_cast<float> (frequency);
-    const auto qf = static_cast<float> (q);
-
-    switch (type)
-    {
-        case lowShelf: return StageCoefficients::makeLowShelf (sampleRate, f, qf, gainFactor);
-        case highShelf: return StageCoefficients::makeHighShelf (sampleRate, f, qf, gainFactor);
-        case bandPass: return StageCoefficients::makeBandPass (sampleRate, f, qf);
-        case highCut: return new StageCoefficients (Array::makeLowPass (sampleRate, f, qf));
-        case lowCut: return new StageCoefficients (Array::makeHighPass (sampleRate, f, qf));
-        case notch: return new StageCoefficients (Array::makeNotch (sampleRate, f, qf));
-        case allPass:
-        {
-            const float n = 1.0f / std::tan (juce::MathConstants<float>::pi * f / static_cast<float> (sampleRate));
-            const float c1 = 1.0f / (1.0f + n / qf + n * n);
-            const float b0 = c1 * (1.0f - n / qf + n * n);
-            const float b1 = 2.0f * c1 * (1.0f - n * n);
-            return new StageCoefficients (b0, b1, 1.0f, 1.0f, b1, b0);
-        }
-        case bell:
-        default: return StageCoefficients::makePeakFilter (sampleRate, f, qf, gainFactor);
-    }
+    return new StageCoefficients (BiquadDesign::design (type, sampleRate, frequency, q, gainDb));
 }
 
 void QuillonEngine::publishBandResponseSnapshot (int)

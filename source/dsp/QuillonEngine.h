@@ -8,6 +8,7 @@
 
 #include "../processor/FrequencyTable.h"
 #include "HpeqInstance.h"
+#include "MatchedSlot.h"
 #include "SvfCascade.h"
 
 /** The equalizer's DSP engine: 121 band settings, their filter structures in three
@@ -71,6 +72,8 @@ public:
     static const FrequencyTable::BandTable& getBandTable() { return FrequencyTable::getBandTable(); }
     static juce::String getFilterTypeName (int type);
     static int getShelfStagesForSlope (int slopeIndex);
+    /** The Q a bell or shelf is designed with under an EQ mode and console flavour. */
+    static double modeAdjustedQ (double q, float gainDb, int eqMode, int consoleType) noexcept;
     /** Stage count of a non-bell band for a slope 0..1. */
     static int stageCountForSlope (float slope);
 
@@ -91,6 +94,7 @@ public:
 
     void updateFilterCoefficients (int band, bool publishSnapshot);
     StageCoefficients::Ptr makeCoefficients (int type, double frequency, double q, float gainDb) const;
+    double applyModeQ (double q, float gainDb) const noexcept;
     void publishBandResponseSnapshot (int band);
     void updateGlobalSaturation();
     void updateTransformerFilter();
@@ -100,6 +104,12 @@ public:
     int getBandType (int band) const noexcept { return bands[index (band)].type; }
     float getBandSlope (int band) const noexcept { return bands[index (band)].slope; }
     int getStageCount (int band) const noexcept { return bands[index (band)].stageCount; }
+    int getSvfStageCount (int band) const noexcept { return bands[index (band)].svf.stageCount; }
+    bool isHpeqActive (int band) const noexcept { return bands[index (band)].hpeqActive; }
+    int getActiveHpeq (int band) const noexcept { return bands[index (band)].activeHpeq; }
+    const MatchedSlot& getMatchedSlot (int band) const noexcept { return bands[index (band)].matched; }
+    /** Sum of the boosts (dB / 12) of the last block, handed to the colouring stage. */
+    float getBoostSum() const noexcept { return boostSum; }
     bool isBandBypassed (int band) const noexcept { return bands[index (band)].bypassed.load (std::memory_order_relaxed); }
     int getBandChannelMode (int band) const noexcept { return bands[index (band)].channelMode.load (std::memory_order_relaxed); }
     int getNumChannelModeBands() const noexcept { return numChannelModeBands.load (std::memory_order_relaxed); }
@@ -135,6 +145,8 @@ private:
 
         SvfCascade svf;
 
+        MatchedSlot matched;
+
         float punchEnvelope = 0.0f;
         float punchAttack = 0.0f;
         float punchRelease = 0.0f;
@@ -148,6 +160,18 @@ private:
     double designFrequency (int band) const noexcept;
     void zeroStagesFrom (Band& b, int firstSlot, int endSlot) noexcept;
 
+    void designBell (Band& b, double fc, double q);
+    void designShelves (Band& b, double fc, double q);
+    void designAllPass (Band& b, double fc, double q);
+    void setStageDesign (Band& b, int slot, int type, double fc, double q, float gainDb);
+    void switchHpeqInstance (Band& b) noexcept;
+
+    float punchedGain (Band& b, float peak) noexcept;
+    void processBand (Band& b, juce::dsp::AudioBlock<float>& block, float gainDb) noexcept;
+    void processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, float punchScale) noexcept;
+    void processSvf (Band& b, juce::dsp::AudioBlock<float>& block) noexcept;
+    void processStageChain (Band& b, juce::dsp::AudioBlock<float>& block) noexcept;
+
     std::array<Band, numBands> bands;
     std::atomic<int> numChannelModeBands { 0 };
 
@@ -160,6 +184,7 @@ private:
     std::unique_ptr<StageFilter> isolateA, isolateB;
 
     juce::AudioBuffer<float> sideScratch;
+    float boostSum = 0.0f;
 
     const bool hasDesignWorker;
     const bool hasResponseSnapshots;

@@ -155,6 +155,16 @@ TEST_F (QuillonEngineTest, SettingsMadeBeforePrepareMatchSettingsMadeAfter)
         EXPECT_EQ (before.getStageCount (band), after.getStageCount (band));
     }
 
+    // Edits on a running engine fade between designs; once the fades have run on silence,
+    // both engines must hold the same designs.
+    for (auto* e : { &before, &after })
+    {
+        juce::AudioBuffer<float> silence (2, 256);
+        silence.clear();
+        juce::dsp::AudioBlock<float> block (silence);
+        e->process (block);
+    }
+
     EXPECT_EQ (impulseResponse (before, 2048), impulseResponse (after, 2048));
 }
 
