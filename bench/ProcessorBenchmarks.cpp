@@ -3,86 +3,181 @@
 
 #include "processor/SorrelQuillonProcessor.h"
 
+// Figures, not pass/fail: rt_factor is seconds of audio per second of CPU, ns_per_frame the
+// CPU time of one stereo sample frame, ns_per_stage (worst case) the time of one second-order
+// section on one channel for one sample.
+
 namespace
 {
 constexpr double benchSampleRate = 48000.0;
+constexpr int benchChannels = 2;
+constexpr int warmUpBlocks = 64; // lets the 20 ms parameter ramps settle before timing
+constexpr int sectionsPerOrderTenBell = 5;
 
-/** Real-time factor: seconds of audio processed per second of wall time. */
-void reportRealTimeFactor (benchmark::State& state, int blockSize)
+void reportRates (benchmark::State& state, int blockSize)
 {
-    const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / benchSampleRate;
-    state.counters["realtime_factor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    const double frames = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["rt_factor"] = benchmark::Counter (frames / benchSampleRate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_frame"] = benchmark::Counter (frames / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void fillNoise (juce::AudioBuffer<float>& buffer)
-{
-    juce::Random random (1);
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
-}
-
-/** A prepared stereo processor and a block of noise at the benchmark's block size. */
+/** A prepared stereo processor fed with the same block of noise on every call. */
 struct Rig
 {
-    explicit Rig (int size) : blockSize (size), buffer (2, size) { processor.prepareToPlay (benchSampleRate, size); }
-
-    void processNoise()
+    explicit Rig (int size) : blockSize (size), noise (benchChannels, size), buffer (benchChannels, size)
     {
-        fillNoise (buffer);
+        juce::Random random (1);
+
+        for (int channel = 0; channel < benchChannels; ++channel)
+            for (int i = 0; i < size; ++i)
+                noise.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
+        processor.prepareToPlay (benchSampleRate, size);
+    }
+
+    std::atomic<float>& parameter (const juce::String& id) { return *processor.getParameterState().getRawParameterValue (id); }
+
+    void setBand (int band, int type, float gainDb, float q, float slope)
+    {
+        parameter (SorrelQuillonProcessor::getBandTypeParamID (band)).store (static_cast<float> (type));
+        parameter (SorrelQuillonProcessor::getBandParamID (band)).store (gainDb);
+        parameter (SorrelQuillonProcessor::getBandQParamID (band)).store (q);
+        parameter (SorrelQuillonProcessor::getBandSlopeParamID (band)).store (slope);
+    }
+
+    void process()
+    {
+        for (int channel = 0; channel < benchChannels; ++channel)
+            buffer.copyFrom (channel, 0, noise, channel, 0, blockSize);
+
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
+    void warmUp()
+    {
+        for (int i = 0; i < warmUpBlocks * 512 / blockSize; ++i)
+            process();
+    }
+
     int blockSize;
     SorrelQuillonProcessor processor;
-    juce::AudioBuffer<float> buffer;
+    juce::AudioBuffer<float> noise, buffer;
     juce::MidiBuffer midi;
 };
 
-/** The audio callback with every band flat: the cost of parameter smoothing and the spine. */
-void processBlockFlat (benchmark::State& state)
+void flat (benchmark::State& state)
+{
+    Rig rig (static_cast<int> (state.range (0)));
+    rig.warmUp();
+
+    for (auto _ : state)
+        rig.process();
+
+    reportRates (state, rig.blockSize);
+}
+
+/** Twelve shaped bands, as a mix engineer might leave them on a bus. */
+void typicalMix (benchmark::State& state)
+{
+    Rig rig (static_cast<int> (state.range (0)));
+    const struct { int band; float gain, q, slope; } bells[] = {
+        { 12, 3.0f, 1.0f, 0.0f }, { 24, -4.0f, 2.0f, 0.1f }, { 36, 2.0f, 4.3f, 0.2f }, { 48, -6.0f, 8.0f, 0.3f },
+        { 60, 1.5f, 0.7f, 0.0f }, { 72, -2.5f, 3.0f, 0.1f }, { 84, 4.0f, 1.5f, 0.2f }, { 96, -3.0f, 6.0f, 0.3f },
+    };
+
+    for (const auto& b : bells)
+        rig.setBand (b.band, 0, b.gain, b.q, b.slope);
+
+    rig.setBand (20, 1, 3.0f, 0.7f, 0.0f);          // low shelf
+    rig.setBand (104, 2, -2.0f, 0.7f, 0.0f);        // high shelf
+    rig.setBand (4, 4, 0.0f, 0.7071f, 1.0f / 7.0f); // 24 dB/oct low cut
+    rig.setBand (112, 3, 0.0f, 0.7071f, 0.0f);      // 12 dB/oct high cut
+    rig.warmUp();
+
+    for (auto _ : state)
+        rig.process();
+
+    reportRates (state, rig.blockSize);
+}
+
+/** Every band a boosted order-10 bell: the most per-sample work the engine can be given. */
+void worstCase (benchmark::State& state)
 {
     Rig rig (static_cast<int> (state.range (0)));
 
-    for (auto _ : state)
-        rig.processNoise();
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+        rig.setBand (band, 0, 6.0f, 4.318f, 1.0f);
 
-    reportRealTimeFactor (state, rig.blockSize);
+    rig.warmUp();
+
+    for (auto _ : state)
+        rig.process();
+
+    reportRates (state, rig.blockSize);
+    const double sectionSamples = static_cast<double> (state.iterations()) * rig.blockSize * benchChannels
+                                  * QuillonEngine::numBands * sectionsPerOrderTenBell;
+    state.counters["ns_per_stage"] = benchmark::Counter (sectionSamples / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-/** Every band's gain automated each block: the worst case of smoothing and redesign triggers. */
-void processBlockAutomated (benchmark::State& state)
+/** All 121 gains moving on every call: smoothing and a redesign per band per sub-block. */
+void fullAutomation (benchmark::State& state)
 {
     Rig rig (static_cast<int> (state.range (0)));
     std::vector<std::atomic<float>*> gains;
 
     for (int band = 0; band < QuillonEngine::numBands; ++band)
-        gains.push_back (rig.processor.getParameterState().getRawParameterValue (SorrelQuillonProcessor::getBandParamID (band)));
+    {
+        rig.setBand (band, band % 3 == 0 ? 0 : (band % 3 == 1 ? 1 : 4), 0.0f, 2.0f, 0.3f);
+        gains.push_back (&rig.parameter (SorrelQuillonProcessor::getBandParamID (band)));
+    }
 
+    rig.warmUp();
     float gain = 0.0f;
 
     for (auto _ : state)
     {
-        gain = gain > 10.0f ? -10.0f : gain + 0.5f;
+        gain = gain > 10.0f ? -10.0f : gain + 0.37f;
 
         for (auto* g : gains)
             g->store (gain);
 
-        rig.processNoise();
+        rig.process();
     }
 
-    reportRealTimeFactor (state, rig.blockSize);
+    reportRates (state, rig.blockSize);
+}
+
+/** Cost of one band design per filter type, with the band's gain changing every call. */
+void design (benchmark::State& state)
+{
+    const int type = static_cast<int> (state.range (0));
+    QuillonEngine engine (false, false);
+    engine.prepare ({ benchSampleRate, 128, benchChannels });
+    constexpr int band = 90;
+    engine.setBandFilterType (band, type);
+    engine.setBandSlope (band, 0.5f);
+    float gain = 1.0f;
+
+    for (auto _ : state)
+    {
+        gain = gain > 10.0f ? 1.0f : gain + 0.5f;
+        engine.setBandGain (band, gain);
+    }
 }
 } // namespace
-
-BENCHMARK (processBlockFlat)->Arg (64)->Arg (512);
-BENCHMARK (processBlockAutomated)->Arg (512);
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    for (auto [name, function] : { std::pair { "Processor/Flat", &flat }, std::pair { "Processor/TypicalMix", &typicalMix },
+                                   std::pair { "Processor/WorstCase", &worstCase }, std::pair { "Processor/FullAutomation", &fullAutomation } })
+        benchmark::RegisterBenchmark (name, function)->Arg (512)->Arg (64);
+
+    for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
+        benchmark::RegisterBenchmark (("Design/" + QuillonEngine::getFilterTypeName (type).removeCharacters (" ")).toRawUTF8(), design)->Arg (type);
+
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

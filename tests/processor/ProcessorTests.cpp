@@ -327,6 +327,8 @@ TEST_F (ProcessorTest, SteadyStateProcessingDoesNotAllocateEvenWhileAutomated)
                                state.getRawParameterValue (SorrelQuillonProcessor::getBandTypeParamID (band)) });
         auto* mix = state.getRawParameterValue ("mix");
         auto* selectedBand = state.getRawParameterValue ("selectedBand");
+        auto* eqMode = state.getRawParameterValue ("eqMode");
+        auto* shelfDip = state.getRawParameterValue ("shelfDip");
 
         AllocationCounter counter;
 
@@ -344,6 +346,8 @@ TEST_F (ProcessorTest, SteadyStateProcessingDoesNotAllocateEvenWhileAutomated)
             }
 
             mix->store (phase);
+            eqMode->store (static_cast<float> (block % 6)); // every mode change redesigns all bands
+            shelfDip->store (phase);
             selectedBand->store (static_cast<float> (block % 121));
             processor.isolateRequested = block % 3 == 0;
             processor.processBlock (buffer, midi);

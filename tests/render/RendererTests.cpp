@@ -56,6 +56,7 @@ protected:
         formats.registerBasicFormats();
         auto* format = formats.findFormatForFileExtension (file (name).getFileExtension());
         ASSERT_NE (format, nullptr);
+        ASSERT_TRUE (file (name).deleteFile()); // an output stream would append to an existing file
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
             file (name).createOutputStream().release(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), bits, {}, 0));
         ASSERT_NE (writer, nullptr);
@@ -141,6 +142,44 @@ TEST_F (RendererTest, FormatsBitDepthsAndChannelCounts)
         EXPECT_EQ (output.getNumSamples(), 4000);
         EXPECT_EQ (sampleRate, 44100.0);
         EXPECT_EQ (bits, c.expectedBits);
+    }
+}
+
+TEST_F (RendererTest, EveryFilterTypeIsHeardInTheRender)
+{
+    // Band 53 is A4 (440 Hz). Each case: settings, a sine's frequency, its change in level.
+    const struct { const char* settings; double hz; double minDb, maxDb; } cases[] = {
+        { "--set band53=6 --set bandSlope53=1", 440.0, 5.9, 6.1 },     // the mesa bell
+        { "--set band53=6 --set bandSlope53=1", 1760.0, -0.1, 0.1 },
+        { "--set bandType53=1 --set band53=6", 55.0, 5.7, 6.1 },       // low shelf
+        { "--set bandType53=2 --set band53=-6", 7040.0, -6.1, -5.7 },  // high shelf
+        { "--set bandType53=3", 1760.0, -40.0, -20.0 },               // high cut
+        { "--set bandType53=4 --set bandSlope53=1", 110.0, -200.0, -80.0 }, // low cut, 96 dB/oct
+        { "--set bandType53=5", 440.0, -30.5, -29.5 },                // notch
+        { "--set bandType53=6", 55.0, -200.0, -30.0 },                // band pass
+        { "--set bandType53=6", 440.0, -0.1, 0.1 },
+        { "--set bandType53=7", 440.0, -0.05, 0.05 },                 // all pass
+    };
+
+    constexpr int frames = 48000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.settings << " at " << c.hz << " Hz");
+        juce::AudioBuffer<float> sine (1, frames);
+
+        for (int i = 0; i < frames; ++i)
+            sine.setSample (0, i, 0.25f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * c.hz * i / 48000.0)));
+
+        write ("sine.wav", sine, 48000.0, 24);
+        const auto run = render (juce::String (c.settings) + " --bits 32 sine.wav out.wav");
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        // The settled second half of the file.
+        const auto output = read ("out.wav");
+        const double change = 20.0 * std::log10 (output.getRMSLevel (0, frames / 2, frames / 2) / sine.getRMSLevel (0, frames / 2, frames / 2));
+        EXPECT_GE (change, c.minDb);
+        EXPECT_LE (change, c.maxDb);
     }
 }
 
