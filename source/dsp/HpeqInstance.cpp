@@ -1,40 +1,23 @@
 #include "HpeqInstance.h"
 
-void HpeqInstance::FirstOrderSection::clear() noexcept
-{
-    for (auto& block : delay)
-        block.clear();
-}
-
-void HpeqInstance::SecondOrderSection::clear() noexcept
-{
-    for (auto& block : firstDelay)
-        block.clear();
-    for (auto& block : secondDelay)
-        block.clear();
-}
+#include <algorithm>
 
 void HpeqInstance::setDesign (const BellDesign::Coefficients& design) noexcept
 {
-    for (auto& block : first.delay)
-        block.c0 = design.c0;
+    first.firstDelay.c0 = first.secondDelay.c0 = both (design.c0);
 
     for (auto& section : sections)
-    {
-        for (auto& block : section.firstDelay)
-            block.c0 = design.c0;
-        for (auto& block : section.secondDelay)
-            block.c0 = design.c0;
-    }
+        section.firstDelay.c0 = section.secondDelay.c0 = both (design.c0);
 
     odd = design.odd;
     numSections = design.numSections;
 
     if (odd)
     {
-        first.b0 = design.first.b0;
-        first.b1 = design.first.b1;
-        first.a1 = design.first.a1;
+        first.b0 = both (design.first.b0);
+        first.b1 = both (design.first.b1);
+        first.a1 = both (design.first.a1);
+        first.b2 = first.a2 = Stereo {};
     }
 
     // Sections beyond the design keep their old values; they do not run.
@@ -42,48 +25,126 @@ void HpeqInstance::setDesign (const BellDesign::Coefficients& design) noexcept
     {
         const auto& from = design.sections[static_cast<size_t> (i)];
         auto& to = sections[static_cast<size_t> (i)];
-        to.b0 = from.b0;
-        to.b1 = from.b1;
-        to.b2 = from.b2;
-        to.a1 = from.a1;
-        to.a2 = from.a2;
+        to.b0 = both (from.b0);
+        to.b1 = both (from.b1);
+        to.b2 = both (from.b2);
+        to.a1 = both (from.a1);
+        to.a2 = both (from.a2);
     }
 }
 
-float HpeqInstance::processMatched (float input, int channel) noexcept
+void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSamples) noexcept
 {
-    const auto ch = static_cast<size_t> (channel);
-    double y = input;
-
-    for (int i = 0; i < numMatched; ++i)
+    if (matchedActive)
     {
-        auto& q = matched[static_cast<size_t> (i)];
-        const double x = y;
-        y = q.b0 * x + q.s1[ch];
-        q.s1[ch] = q.b1 * x - q.a1 * y + q.s2[ch];
-        q.s2[ch] = q.b2 * x - q.a2 * y;
+        processMatched (input, output, numSamples);
+        return;
     }
 
-    if (! hpeqOutputIsUsable (y))
-    {
-        for (auto& q : matched)
-            q.s1 = q.s2 = {};
+    std::array<SecondOrderSection*, maxSections + 1> stages {};
+    int numStages = 0;
 
-        return input;
+    if (odd)
+        stages[static_cast<size_t> (numStages++)] = &first;
+
+    for (int i = 0; i < numSections; ++i)
+        stages[static_cast<size_t> (numStages++)] = &sections[static_cast<size_t> (i)];
+
+    if (numStages == 0)
+    {
+        std::copy (input, input + numSamples, output);
+        return;
     }
 
-    return static_cast<float> (y);
+    // A wavefront: at step t stage k works on sample t - k. The stages of one step do not wait
+    // on each other, so their feedback loops run side by side instead of one after another.
+    // Each sample still passes every stage in order, so the result is that of the plain loop.
+    std::array<Stereo, maxSections + 2> waiting {};
+    const int last = numStages - 1;
+
+    // One step: stages kHigh down to kLow, downwards, so stage k takes its input before
+    // stage k - 1 replaces it.
+    const auto step = [&] (int t, int kHigh, int kLow) noexcept
+    {
+        for (int k = kHigh; k >= kLow; --k)
+        {
+            const auto slot = static_cast<size_t> (k);
+            const Stereo y = stages[slot]->process (k == 0 ? input[t] : waiting[slot]);
+
+            if (k == last)
+                output[t - last] = y;
+            else
+                waiting[slot + 1] = y;
+        }
+    };
+
+    // Filling, running with every stage busy, then draining.
+    for (int t = 0; t < std::min (last, numSamples + last); ++t)
+        step (t, std::min (t, last), std::max (0, t - numSamples + 1));
+
+    for (int t = last; t < numSamples; ++t)
+        step (t, last, 0);
+
+    for (int t = std::max (numSamples, last); t < numSamples + last; ++t)
+        step (t, std::min (t, last), t - numSamples + 1);
+}
+
+void HpeqInstance::processMatched (const Stereo* input, Stereo* output, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        Stereo y = input[n];
+
+        for (int i = 0; i < numMatched; ++i)
+        {
+            auto& q = matched[static_cast<size_t> (i)];
+            const Stereo x = y;
+            y = q.b0 * x + q.s1;
+            q.s1 = q.b1 * x - q.a1 * y + q.s2;
+            q.s2 = q.b2 * x - q.a2 * y;
+        }
+
+        output[n] = roundToFloat (y);
+    }
+}
+
+void HpeqInstance::clearNonFiniteStates() noexcept
+{
+    const auto blockIsFinite = [] (const DelayBlock& d)
+    { return isFinite (d.lastOutput) && isFinite (d.lastInput) && isFinite (d.inputBefore); };
+
+    const auto recover = [&] (SecondOrderSection& section)
+    {
+        if (! (blockIsFinite (section.firstDelay) && blockIsFinite (section.secondDelay)))
+        {
+            section.firstDelay.clear();
+            section.secondDelay.clear();
+        }
+    };
+
+    recover (first);
+
+    for (auto& section : sections)
+        recover (section);
+
+    for (auto& q : matched)
+        if (! (isFinite (q.s1) && isFinite (q.s2)))
+            q.s1 = q.s2 = Stereo {};
 }
 
 void HpeqInstance::reset() noexcept
 {
-    first.clear();
+    first.firstDelay.clear();
+    first.secondDelay.clear();
 
     for (auto& section : sections)
-        section.clear();
+    {
+        section.firstDelay.clear();
+        section.secondDelay.clear();
+    }
 
     for (auto& biquad : matched)
-        biquad.s1 = biquad.s2 = {};
+        biquad.s1 = biquad.s2 = Stereo {};
 
     matchedActive = false;
     numMatched = 0;

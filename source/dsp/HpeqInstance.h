@@ -1,8 +1,7 @@
 #pragma once
 
 #include <array>
-#include <cmath>
-#include <limits>
+#include <cstddef>
 
 #include "BellDesign.h"
 
@@ -10,59 +9,60 @@
     so that designing and switching instances never allocates on the audio thread.
     The engine keeps two per band and crossfades between them when the design changes.
 
-    Runs per sample in double precision on at most two channels; each section's output is
-    rounded to single precision before it feeds the next. */
+    Runs per sample in double precision; each section's output is rounded to single
+    precision before it feeds the next. The two channels share every coefficient, so their
+    states sit side by side and both channels advance in one vector operation. */
 struct HpeqInstance
 {
     static constexpr int numChannels = 2;
     static constexpr int maxSections = BellDesign::maxSections;
     static constexpr int maxMatched = 6;
 
+    /** Channel 0 and channel 1 in the two lanes of one vector. */
+    using Stereo = double __attribute__ ((vector_size (2 * sizeof (double))));
+    using StereoFloat = float __attribute__ ((vector_size (2 * sizeof (float))));
+
     /** A unit delay realised as the frequency-shifting all-pass z^-1 (c0 - z^-1) / (1 - c0 z^-1). */
     struct DelayBlock
     {
-        double c0 = 0.0; // cos(w0) of the band's centre frequency
-        double lastOutput = 0.0;
-        double lastInput = 0.0;
-        double inputBefore = 0.0;
+        Stereo c0 {}; // cos(w0) of the band's centre frequency, in both lanes
+        Stereo lastOutput {};
+        Stereo lastInput {};
+        Stereo inputBefore {};
 
-        double output() const noexcept { return c0 * (lastOutput + lastInput) - inputBefore; }
+        Stereo output() const noexcept { return c0 * (lastOutput + lastInput) - inputBefore; }
 
-        void shift (double output, double newInput) noexcept
+        void shift (Stereo output, Stereo newInput) noexcept
         {
             inputBefore = lastInput;
             lastOutput = output;
             lastInput = newInput;
         }
 
-        void clear() noexcept { lastOutput = lastInput = inputBefore = 0.0; }
+        void clear() noexcept { lastOutput = lastInput = inputBefore = Stereo {}; }
     };
 
-    struct FirstOrderSection
-    {
-        double b0 = 1.0, b1 = 0.0, a1 = 0.0;
-        std::array<DelayBlock, numChannels> delay {};
-
-        float process (float input, int channel) noexcept;
-        void clear() noexcept;
-    };
+    // Coefficients are kept in both lanes, so the per-sample work needs no broadcasts.
 
     struct SecondOrderSection
     {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        std::array<DelayBlock, numChannels> firstDelay {};
-        std::array<DelayBlock, numChannels> secondDelay {};
+        Stereo b0 { 1.0, 1.0 }, b1 {}, b2 {}, a1 {}, a2 {};
+        DelayBlock firstDelay;
+        DelayBlock secondDelay;
 
-        float process (float input, int channel) noexcept;
-        void clear() noexcept;
+        Stereo process (Stereo x) noexcept;
     };
+
+    /** The first-order section runs as a section whose second delay never receives anything
+        (b2 = a2 = 0): the same arithmetic, so every stage can share one pipelined loop. */
+    using FirstOrderSection = SecondOrderSection;
 
     /** Transposed direct form II biquad fitted by the matched-bell designer. */
     struct MatchedBiquad
     {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        std::array<double, numChannels> s1 {};
-        std::array<double, numChannels> s2 {};
+        Stereo b0 { 1.0, 1.0 }, b1 {}, b2 {}, a1 {}, a2 {};
+        Stereo s1 {};
+        Stereo s2 {};
     };
 
     FirstOrderSection first;
@@ -77,71 +77,45 @@ struct HpeqInstance
         `odd` and `numSections`. Filter states are kept, so a gain change retunes in place. */
     void setDesign (const BellDesign::Coefficients& design) noexcept;
 
-    /** One sample of channel 0 or 1 through the sections (or the matched biquads). */
-    float processSample (float input, int channel) noexcept
-    {
-        if (matchedActive)
-            return processMatched (input, channel);
+    /** Longest run processBlock() takes at once. */
+    static constexpr int maxBlock = 128;
 
-        float y = input;
+    /** `numSamples` (at most maxBlock) samples of both channels through the sections, or the
+        matched biquads. A mono caller passes 0 in the second lane. A non-finite result comes
+        out as it is; clearNonFiniteStates() then lets the instance recover. */
+    void processBlock (const Stereo* input, Stereo* output, int numSamples) noexcept;
 
-        if (odd)
-            y = first.process (y, channel);
-
-        for (int i = 0; i < numSections; ++i)
-            y = sections[static_cast<size_t> (i)].process (y, channel);
-
-        return y;
-    }
+    /** Sections whose states went non-finite (an overflow, or a NaN that got in) start again
+        from silence, so one bad sample cannot leave the band broken after it has gone. */
+    void clearNonFiniteStates() noexcept;
 
     /** Clears every filter state and drops the matched design; coefficients stay. */
     void reset() noexcept;
 
+    /** True when both lanes are finite numbers. */
+    static bool isFinite (Stereo y) noexcept
+    {
+        const auto zeroWhenFinite = y - y; // inf - inf and NaN - NaN are NaN
+        return zeroWhenFinite[0] == 0.0 && zeroWhenFinite[1] == 0.0;
+    }
+
+    static Stereo both (double value) noexcept { return Stereo { value, value }; }
+
+    static Stereo roundToFloat (Stereo y) noexcept
+    {
+        return __builtin_convertvector (__builtin_convertvector (y, StereoFloat), Stereo);
+    }
+
 private:
-    float processMatched (float input, int channel) noexcept;
+    void processMatched (const Stereo* input, Stereo* output, int numSamples) noexcept;
 };
 
-/** A section whose output is not a finite number (an overflow, or a NaN that got in)
-    clears its states on both channels and passes its input, so one bad sample cannot
-    leave the band broken after it has gone. */
-inline bool hpeqOutputIsUsable (double y) noexcept
+inline HpeqInstance::Stereo HpeqInstance::SecondOrderSection::process (Stereo x) noexcept
 {
-    return std::abs (y) <= std::numeric_limits<double>::max();
-}
-
-inline float HpeqInstance::FirstOrderSection::process (float input, int channel) noexcept
-{
-    auto& d = delay[static_cast<size_t> (channel)];
-    const double x = input;
-    const double o = d.output();
-    const double y = b0 * x + o;
-
-    if (! hpeqOutputIsUsable (y))
-    {
-        clear();
-        return input;
-    }
-
-    d.shift (o, b1 * x - a1 * y);
-    return static_cast<float> (y);
-}
-
-inline float HpeqInstance::SecondOrderSection::process (float input, int channel) noexcept
-{
-    auto& d1 = firstDelay[static_cast<size_t> (channel)];
-    auto& d2 = secondDelay[static_cast<size_t> (channel)];
-    const double x = input;
-    const double o1 = d1.output();
-    const double o2 = d2.output();
-    const double y = b0 * x + o1;
-
-    if (! hpeqOutputIsUsable (y))
-    {
-        clear();
-        return input;
-    }
-
-    d1.shift (o1, b1 * x - a1 * y + o2);
-    d2.shift (o2, b2 * x - a2 * y);
-    return static_cast<float> (y);
+    const Stereo o1 = firstDelay.output();
+    const Stereo o2 = secondDelay.output();
+    const Stereo y = b0 * x + o1;
+    firstDelay.shift (o1, b1 * x - a1 * y + o2);
+    secondDelay.shift (o2, b2 * x - a2 * y);
+    return roundToFloat (y);
 }

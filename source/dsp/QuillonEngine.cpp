@@ -316,38 +316,65 @@ void QuillonEngine::processBand (Band& b, juce::dsp::AudioBlock<float>& block, f
 
 void QuillonEngine::processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, float punchScale) noexcept
 {
+    using Stereo = HpeqInstance::Stereo;
     const size_t numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (HpeqInstance::numChannels));
-    const size_t numSamples = block.getNumSamples();
     auto& active = b.hpeq[static_cast<size_t> (b.activeHpeq)];
     auto& previous = b.hpeq[static_cast<size_t> (1 - b.activeHpeq)];
     const bool scaled = punchScale != 1.0f;
 
-    for (size_t ch = 0; ch < numChannels; ++ch)
+    float* const left = block.getChannelPointer (0);
+    float* const right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+
+    std::array<Stereo, HpeqInstance::maxBlock> input, output, faded;
+
+    for (size_t start = 0; start < block.getNumSamples(); start += HpeqInstance::maxBlock)
     {
-        float* data = block.getChannelPointer (ch);
-        const int channel = static_cast<int> (ch);
-        int& fade = b.hpeqCrossfade[ch];
+        const int n = static_cast<int> (juce::jmin (block.getNumSamples() - start, static_cast<size_t> (HpeqInstance::maxBlock)));
 
-        for (size_t i = 0; i < numSamples; ++i)
+        // A mono block runs silence in the second lane; its result is dropped.
+        for (int i = 0; i < n; ++i)
+            input[static_cast<size_t> (i)] = Stereo { left[start + static_cast<size_t> (i)], right != nullptr ? right[start + static_cast<size_t> (i)] : 0.0f };
+
+        active.processBlock (input.data(), output.data(), n);
+
+        const bool fading = b.hpeqCrossfade[0] > 0 || b.hpeqCrossfade[1] > 0;
+
+        if (fading)
+            previous.processBlock (input.data(), faded.data(), n);
+
+        bool allFinite = true;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            const float x = data[i];
-            float y = active.processSample (x, channel);
+            float* const data = (ch == 0 ? left : right) + start;
+            int& fade = b.hpeqCrossfade[ch];
 
-            if (fade > 0)
+            for (size_t i = 0; i < static_cast<size_t> (n); ++i)
             {
-                const float old = previous.processSample (x, channel);
-                const float share = static_cast<float> (fade) / static_cast<float> (crossfadeSamples);
-                y = y * (1.0f - share) + old * share;
-                --fade;
+                const auto x = static_cast<float> (input[i][ch]);
+                auto y = static_cast<float> (output[i][ch]);
+
+                if (fade > 0)
+                {
+                    const float share = static_cast<float> (fade) / static_cast<float> (crossfadeSamples);
+                    y = y * (1.0f - share) + static_cast<float> (faded[i][ch]) * share;
+                    --fade;
+                }
+
+                if (! std::isfinite (y))
+                {
+                    y = x;
+                    allFinite = false;
+                }
+
+                data[i] = scaled ? x + (y - x) * punchScale : y;
             }
+        }
 
-            if (! std::isfinite (y))
-                y = x;
-
-            if (scaled)
-                y = x + (y - x) * punchScale;
-
-            data[i] = y;
+        if (! allFinite)
+        {
+            active.clearNonFiniteStates();
+            previous.clearNonFiniteStates();
         }
     }
 }
@@ -357,22 +384,38 @@ void QuillonEngine::processSvf (Band& b, juce::dsp::AudioBlock<float>& block) no
     const size_t numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (SvfCascade::numChannels));
     const size_t numSamples = block.getNumSamples();
 
-    for (size_t ch = 0; ch < numChannels; ++ch)
+    const auto bandOutput = [&b] (float x, int channel) noexcept
     {
-        float* data = block.getChannelPointer (ch);
-        const int channel = static_cast<int> (ch);
+        const auto y = static_cast<float> (b.svf.processSample (x, channel));
+
+        // As in the bell: a non-finite result clears the stages and passes the input,
+        // so a burst of bad samples cannot leave the band broken after it has gone.
+        if (std::isfinite (y))
+            return y;
+
+        b.svf.clearStates (channel);
+        return x;
+    };
+
+    if (numChannels == 2)
+    {
+        float* left = block.getChannelPointer (0);
+        float* right = block.getChannelPointer (1);
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            const auto y = static_cast<float> (b.svf.processSample (data[i], channel));
-
-            // As in the bell: a non-finite result clears the stages and passes the input,
-            // so a burst of bad samples cannot leave the band broken after it has gone.
-            if (std::isfinite (y))
-                data[i] = y;
-            else
-                b.svf.clearStates (channel);
+            const float l = bandOutput (left[i], 0);
+            const float r = bandOutput (right[i], 1);
+            left[i] = l;
+            right[i] = r;
         }
+    }
+    else if (numChannels == 1)
+    {
+        float* mono = block.getChannelPointer (0);
+
+        for (size_t i = 0; i < numSamples; ++i)
+            mono[i] = bandOutput (mono[i], 0);
     }
 }
 
