@@ -295,11 +295,19 @@ void SorrelQuillonProcessor::syncBands (int numSamples) noexcept
         auto& q = qSmoothers[i];
         auto& slope = slopeSmoothers[i];
 
-        setTarget (gain, p.gain->load());
-        setTarget (q, p.q->load());
-        setTarget (slope, p.slope->load());
-
+        const float gainTarget = p.gain->load();
+        const float qTarget = p.q->load();
+        const float slopeTarget = p.slope->load();
         const int type = truncateToInt (p.type->load());
+
+        // Most bands sit still: nothing ramps, nothing moved, nothing to redesign.
+        if (! gain.isSmoothing() && ! q.isSmoothing() && ! slope.isSmoothing() && gainTarget == gain.getTargetValue()
+            && qTarget == q.getTargetValue() && slopeTarget == slope.getTargetValue() && type == audioEngine.getBandType (band))
+            continue;
+
+        setTarget (gain, gainTarget);
+        setTarget (q, qTarget);
+        setTarget (slope, slopeTarget);
 
         if (type != audioEngine.getBandType (band))
             audioEngine.setBandFilterType (band, type);
