@@ -2,8 +2,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <complex>
-
 #include "QuillonEngine.h"
 
 namespace BiquadDesign
@@ -39,15 +37,5 @@ Values design (int type, double sampleRate, double frequency, double q, float ga
         case QuillonEngine::bell:
         default: return Array::makePeakFilter (sampleRate, f, qf, gain);
     }
-}
-
-double magnitude (const Values& values, double frequency, double sampleRate) noexcept
-{
-    const double w = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-    const std::complex<double> z1 = std::polar (1.0, -w);
-    const std::complex<double> z2 = z1 * z1;
-    const auto numerator = static_cast<double> (values[0]) + static_cast<double> (values[1]) * z1 + static_cast<double> (values[2]) * z2;
-    const auto denominator = static_cast<double> (values[3]) + static_cast<double> (values[4]) * z1 + static_cast<double> (values[5]) * z2;
-    return std::abs (numerator / denominator);
 }
 } // namespace BiquadDesign

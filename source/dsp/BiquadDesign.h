@@ -18,7 +18,4 @@ float gainFactor (float gainDb) noexcept;
 
 /** One biquad of a filter-type code (see QuillonEngine::FilterType); unknown codes design a peak filter. */
 Values design (int type, double sampleRate, double frequency, double q, float gainDb) noexcept;
-
-/** |H(e^jw)| of a normalised or unnormalised section, evaluated in double precision. */
-double magnitude (const Values& values, double frequency, double sampleRate) noexcept;
 } // namespace BiquadDesign
