@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include "analysis/SpectrumAnalyzer.h"
 #include "processor/SorrelQuillonProcessor.h"
 
 // Figures, not pass/fail: rt_factor is seconds of audio per second of CPU, ns_per_frame the
@@ -77,10 +78,11 @@ void flat (benchmark::State& state)
     reportRates (state, rig.blockSize);
 }
 
-/** Twelve shaped bands, as a mix engineer might leave them on a bus. */
-void typicalMix (benchmark::State& state)
+/** Twelve shaped bands, as a mix engineer might leave them on a bus, in an EQ mode. */
+void typicalMix (benchmark::State& state, int eqMode)
 {
     Rig rig (static_cast<int> (state.range (0)));
+    rig.parameter ("eqMode").store (static_cast<float> (eqMode));
     const struct { int band; float gain, q, slope; } bells[] = {
         { 12, 3.0f, 1.0f, 0.0f }, { 24, -4.0f, 2.0f, 0.1f }, { 36, 2.0f, 4.3f, 0.2f }, { 48, -6.0f, 8.0f, 0.3f },
         { 60, 1.5f, 0.7f, 0.0f }, { 72, -2.5f, 3.0f, 0.1f }, { 84, 4.0f, 1.5f, 0.2f }, { 96, -3.0f, 6.0f, 0.3f },
@@ -148,6 +150,59 @@ void fullAutomation (benchmark::State& state)
     reportRates (state, rig.blockSize);
 }
 
+/** One spectrum analysis frame: 256 new samples pushed, then the message thread's update. */
+void analyzerUpdate (benchmark::State& state)
+{
+    SpectrumAnalyzer analyzer;
+    analyzer.reset (benchSampleRate);
+    std::vector<float> hop (SpectrumAnalyzer::hopSize);
+    juce::Random random (2);
+
+    for (auto& x : hop)
+        x = random.nextFloat() - 0.5f;
+
+    for (auto _ : state)
+    {
+        analyzer.pushSamples (hop.data(), static_cast<int> (hop.size()));
+        benchmark::DoNotOptimize (analyzer.update());
+    }
+}
+
+/** What a switch between Console and Rovedi Tube costs the audio thread at 192 kHz: the
+    colouring stage's recalibration and the redesign of all 121 bands. */
+void modeSwitch (benchmark::State& state)
+{
+    constexpr double rate = 192000.0;
+    QuillonEngine engine (false, false);
+    engine.prepare ({ rate, 64, benchChannels });
+
+    for (int band = 0; band < QuillonEngine::numBands; band += 10)
+        engine.setBandGain (band, 3.0f);
+
+    int mode = 1;
+
+    for (auto _ : state)
+    {
+        mode = mode == 1 ? 5 : 1;
+        engine.voicing.eqMode = mode;
+        engine.updateTransformerFilter();
+        engine.updateGlobalSaturation();
+
+        for (int band = 0; band < QuillonEngine::numBands; ++band)
+            engine.updateFilterCoefficients (band, true);
+    }
+}
+
+/** Preparing the engine at 192 kHz, which calibrates the colouring stage's four voices
+    (0.2 s of samples each) off the audio thread. */
+void prepareAt192kHz (benchmark::State& state)
+{
+    QuillonEngine engine (false, false);
+
+    for (auto _ : state)
+        engine.prepare ({ 192000.0, 512, benchChannels });
+}
+
 /** Cost of one band design per filter type, with the band's gain changing every call. */
 void design (benchmark::State& state)
 {
@@ -171,9 +226,17 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    for (auto [name, function] : { std::pair { "Processor/Flat", &flat }, std::pair { "Processor/TypicalMix", &typicalMix },
-                                   std::pair { "Processor/WorstCase", &worstCase }, std::pair { "Processor/FullAutomation", &fullAutomation } })
+    for (auto [name, function] : { std::pair { "Processor/Flat", &flat }, std::pair { "Processor/WorstCase", &worstCase },
+                                   std::pair { "Processor/FullAutomation", &fullAutomation } })
         benchmark::RegisterBenchmark (name, function)->Arg (512)->Arg (64);
+
+    for (auto [name, mode] : { std::pair { "Processor/TypicalMix", 0 }, std::pair { "Processor/TypicalMixConsole", 1 },
+                               std::pair { "Processor/TypicalMixTube", 5 } })
+        benchmark::RegisterBenchmark (name, typicalMix, mode)->Arg (512)->Arg (64);
+
+    benchmark::RegisterBenchmark ("Analyzer/Update", analyzerUpdate)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("Engine/ModeSwitchAt192kHz", modeSwitch)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("Engine/PrepareAt192kHz", prepareAt192kHz)->Unit (benchmark::kMillisecond);
 
     for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
         benchmark::RegisterBenchmark (("Design/" + QuillonEngine::getFilterTypeName (type).removeCharacters (" ")).toRawUTF8(), design)->Arg (type);

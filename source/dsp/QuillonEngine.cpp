@@ -143,6 +143,7 @@ void QuillonEngine::prepare (const juce::dsp::ProcessSpec& spec)
     }
 
     sideScratch.setSize (1, static_cast<int> (spec.maximumBlockSize));
+    colouring.prepare (spec);
 
     updateGlobalSaturation();
     prepared = true;
@@ -167,6 +168,8 @@ void QuillonEngine::reset() noexcept
     for (auto* isolate : { isolateA.get(), isolateB.get() })
         if (isolate != nullptr)
             isolate->reset();
+
+    colouring.reset();
 }
 
 //==============================================================================
@@ -272,8 +275,9 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
         }
     }
 
-    // The colouring stage of Console, Rovedi Clean and Rovedi Tube takes the block and the
-    // boost sum from here.
+    // Rovedi Clean reaches the colouring stage too, and passes through it unchanged.
+    if (coloured)
+        colouring.process (block, boostSum);
 }
 
 float QuillonEngine::punchedGain (Band& b, float peak) noexcept
@@ -753,10 +757,11 @@ void QuillonEngine::publishBandResponseSnapshot (int)
 
 void QuillonEngine::updateGlobalSaturation()
 {
-    // The colouring stage is not part of the audio path yet: nothing to recalibrate.
+    colouring.updateSaturation (ColouringStage::voiceFor (voicing.eqMode, voicing.consoleType));
 }
 
 void QuillonEngine::updateTransformerFilter()
 {
-    // The colouring stage is not part of the audio path yet: no transformer curve to design.
+    if (prepared)
+        colouring.updateTransformer (ColouringStage::voiceFor (voicing.eqMode, voicing.consoleType));
 }

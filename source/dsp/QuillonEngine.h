@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../processor/FrequencyTable.h"
+#include "ColouringStage.h"
 #include "HpeqInstance.h"
 #include "MatchedSlot.h"
 #include "SvfCascade.h"
@@ -118,9 +119,10 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     bool isIsolating() const noexcept { return isolateOn; }
     int getIsolatedBand() const noexcept { return isolatedBand; }
-    bool hasOversampler() const noexcept { return false; }
-    /** Latency the engine itself adds, in samples (the colouring stage's oversampler). */
-    int getLatencySamples() const noexcept { return 0; }
+    bool hasOversampler() const noexcept { return colouring.hasOversampler(); }
+    /** Latency the engine itself adds in the coloured modes, in samples (the oversampler's). */
+    int getLatencySamples() const noexcept { return colouring.getLatencySamples(); }
+    const ColouringStage& getColouringStage() const noexcept { return colouring; }
 
     Voicing voicing;
 
@@ -185,6 +187,7 @@ private:
 
     juce::AudioBuffer<float> sideScratch;
     float boostSum = 0.0f;
+    ColouringStage colouring;
 
     const bool hasDesignWorker;
     const bool hasResponseSnapshots;

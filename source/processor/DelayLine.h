@@ -15,6 +15,7 @@ public:
 
 private:
     std::vector<float> ring = std::vector<float> (1, 0.0f);
+    std::vector<float> incoming = std::vector<float> (1, 0.0f); // the newest samples of a long block
     int length = 0;
     int writeIndex = 0;
 };

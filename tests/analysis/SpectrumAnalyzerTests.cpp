@@ -3,6 +3,9 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+
 #include "analysis/SpectrumAnalyzer.h"
 
 namespace
@@ -28,6 +31,119 @@ TEST (SpectrumAnalyzerRing, PushWrapsAndPublishesTheWritePosition)
     EXPECT_EQ (analyzer.getWritePosition(), 0);
     EXPECT_EQ (analyzer.getSampleRate(), 96000.0);
     EXPECT_EQ (analyzer.getFifoSample (5), 0.0f);
+}
+
+void pushSine (SpectrumAnalyzer& analyzer, double hz, float amplitude, int length, double sampleRate = 48000.0)
+{
+    std::vector<float> block (512);
+
+    for (int done = 0; done < length; done += 512)
+    {
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * (done + static_cast<int> (i)) / sampleRate));
+
+        analyzer.pushSamples (block.data(), 512);
+        analyzer.update();
+    }
+}
+
+size_t loudestBin (const SpectrumAnalyzer& analyzer)
+{
+    const auto& db = analyzer.getSmoothedDb();
+    return static_cast<size_t> (std::max_element (db.begin(), db.end()) - db.begin());
+}
+
+TEST (SpectrumAnalyzer, AFullScaleSineSettlesNearMinusSixDecibelsInItsBin)
+{
+    SpectrumAnalyzer analyzer;
+    analyzer.reset (48000.0);
+    pushSine (analyzer, 1000.0, 1.0f, 48000);
+
+    // 1 kHz * 4096 / 48 kHz = bin 85.3, spread over the window's main lobe.
+    const auto& db = analyzer.getSmoothedDb();
+    EXPECT_EQ (loudestBin (analyzer), 85u);
+    EXPECT_NEAR (db[85], -6.0, 1.0);
+    EXPECT_LT (db[400], -80.0f);
+
+    // A signal 20 dB lower reads 20 dB lower once the ballistics have fallen to it.
+    pushSine (analyzer, 1000.0, 0.1f, 2 * 48000);
+    EXPECT_NEAR (analyzer.getSmoothedDb()[85], -26.0, 1.0);
+}
+
+TEST (SpectrumAnalyzer, WithoutNewAudioTheSpectrumSinksToTheFloorAndThenStops)
+{
+    SpectrumAnalyzer analyzer;
+    analyzer.reset (48000.0);
+    pushSine (analyzer, 3000.0, 0.5f, 24000);
+    ASSERT_GT (analyzer.getSmoothedDb()[256], -20.0f);
+
+    int updates = 0;
+    while (analyzer.update() && updates < 100000)
+        ++updates;
+
+    EXPECT_LT (updates, 100000);
+    const auto& db = analyzer.getSmoothedDb();
+    EXPECT_TRUE (std::all_of (db.begin(), db.end(), [] (float x) { return x == SpectrumAnalyzer::floorDb; }));
+    EXPECT_FALSE (analyzer.update());
+}
+
+TEST (SpectrumAnalyzer, AnalysesOneFrameForEveryFullHop)
+{
+    SpectrumAnalyzer analyzer;
+    analyzer.reset (48000.0);
+    EXPECT_TRUE (analyzer.update()); // the reset reaches the analysis
+    EXPECT_FALSE (analyzer.update()); // silence at the floor: nothing to do
+
+    std::vector<float> loud (SpectrumAnalyzer::hopSize, 0.5f);
+    analyzer.pushSamples (loud.data(), SpectrumAnalyzer::hopSize - 1);
+    EXPECT_FALSE (analyzer.update()); // 255 samples are not a frame
+    analyzer.pushSamples (loud.data(), 1);
+    EXPECT_TRUE (analyzer.update());
+    EXPECT_GT (analyzer.getSmoothedDb()[0], SpectrumAnalyzer::floorDb);
+
+    // A reset while nobody analyses: the next update starts from a clean slate.
+    analyzer.reset (96000.0);
+    analyzer.update();
+    const auto& db = analyzer.getSmoothedDb();
+    EXPECT_TRUE (std::all_of (db.begin(), db.end(), [] (float x) { return x == SpectrumAnalyzer::floorDb; }));
+    EXPECT_EQ (analyzer.getSampleRate(), 96000.0);
+}
+
+TEST (SpectrumAnalyzer, AProducerAndAConsumerRunTogether)
+{
+    // The audio thread pushes while the message thread analyses: nothing waits, nothing breaks
+    // (the sanitizer builds run this under ThreadSanitizer).
+    SpectrumAnalyzer analyzer;
+    analyzer.reset (48000.0);
+    std::atomic<bool> done { false };
+
+    std::thread producer ([&]
+    {
+        std::vector<float> block (64);
+        juce::Random random (3);
+
+        for (int b = 0; b < 20000; ++b)
+        {
+            for (auto& x : block)
+                x = random.nextFloat() - 0.5f;
+
+            analyzer.pushSamples (block.data(), 64);
+        }
+
+        done = true;
+    });
+
+    int updates = 0;
+    while (! done.load())
+    {
+        analyzer.update();
+        ++updates;
+    }
+
+    producer.join();
+    analyzer.update();
+    EXPECT_GT (updates, 0);
+    EXPECT_GT (analyzer.getSmoothedDb()[100], -40.0f); // noise reads well above the floor
 }
 
 TEST (SpectrumAnalyzerRing, ConsumerNeverSeesAPositionAheadOfItsSamples)

@@ -93,8 +93,9 @@ double measuredQ (double sampleRate, int band, float gainDb, int mode, int conso
 {
     EngineRig rig (sampleRate, mode);
     rig.engine->voicing.consoleType = consoleType;
-    rig.engine->voicing.punchySustain = 1.0f; // a Punchy boost at full sustain is a plain bell
     rig.setBand (band, QuillonEngine::bell, gainDb, 4.318, 0.0f);
+    // Measure the design alone: without the colouring or the punch envelope of the mode.
+    rig.engine->voicing.eqMode = QuillonEngine::normal;
     const auto response = rig.response (1 << 16);
 
     const double fc = EngineRig::bandHz (band);

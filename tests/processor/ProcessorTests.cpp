@@ -286,7 +286,14 @@ TEST_F (ProcessorTest, OutputLevelIsASmoothedRms)
                 buffer.setSample (c, i, (i % 2 == 0) ? 0.5f : -0.5f); // RMS 0.5
 
         processor.processBlock (buffer, midi);
-        expected += (0.5f - expected) * 0.3f;
+
+        // The meter reads what leaves the processor (the first block starts with the latency's silence).
+        double sum = 0.0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 100; ++i)
+                sum += buffer.getSample (c, i) * buffer.getSample (c, i);
+
+        expected += (static_cast<float> (std::sqrt (sum / 200.0)) - expected) * 0.3f;
         EXPECT_NEAR (processor.outputLevel.load(), expected, 1e-6f) << block;
     }
 }

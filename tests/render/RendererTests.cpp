@@ -110,7 +110,7 @@ TEST_F (RendererTest, FlatRenderIsTheInputAlignedWithASummary)
     EXPECT_EQ (static_cast<double> (summary["sampleRate"]), 48000.0);
     EXPECT_EQ (static_cast<int> (summary["channels"]), 2);
     EXPECT_EQ (static_cast<int> (summary["frames"]), 48000);
-    EXPECT_EQ (static_cast<int> (summary["latencySamples"]), 0);
+    EXPECT_GT (static_cast<int> (summary["latencySamples"]), 0); // the oversampler's, reported in every mode
     // Uniform noise of amplitude 0.25: RMS 0.25/sqrt(3), about -16.8 dBFS.
     EXPECT_NEAR (static_cast<double> (summary["input"]["rmsDbfs"]), 20.0 * std::log10 (0.25 / std::sqrt (3.0)), 0.1);
     EXPECT_NEAR (static_cast<double> (summary["output"]["rmsDbfs"]), static_cast<double> (summary["input"]["rmsDbfs"]), 0.01);
@@ -181,6 +181,54 @@ TEST_F (RendererTest, EveryFilterTypeIsHeardInTheRender)
         EXPECT_GE (change, c.minDb);
         EXPECT_LE (change, c.maxDb);
     }
+}
+
+TEST_F (RendererTest, ConsoleColoursAudiblyAndStaysAlignedWithNormal)
+{
+    // Music-like content below 4 kHz, where the oversampler's filters delay by exactly the
+    // latency it reports (its half-band filters disperse only near Nyquist).
+    juce::AudioBuffer<float> tones (2, 48000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 48000; ++i)
+        {
+            float x = 0.0f;
+            for (double hz : { 110.0, 440.0, 1250.0, 3100.0 })
+                x += 0.15f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * i / 48000.0 + hz));
+            tones.setSample (c, i, x);
+        }
+
+    write ("in.wav", tones, 48000.0, 24);
+    ASSERT_EQ (render ("--bits 32 --set eqMode=0 in.wav normal.wav").exitCode, 0);
+    ASSERT_EQ (render ("--bits 32 --set eqMode=1 --set vintageConsole=2 --set band100=6 in.wav console.wav").exitCode, 0);
+    ASSERT_EQ (render ("--bits 32 --set eqMode=0 --set band100=6 in.wav boosted.wav").exitCode, 0);
+
+    const auto boosted = read ("boosted.wav");
+    const auto console = read ("console.wav");
+    const auto flat = read ("normal.wav");
+
+    // Aligned: the coloured render correlates best with the plain one at lag 0.
+    const auto correlation = [&] (int lag)
+    {
+        double sum = 0.0;
+        for (int i = 1000; i < 47000; ++i)
+            sum += boosted.getSample (0, i) * console.getSample (0, i + lag);
+        return sum;
+    };
+
+    for (int lag : { -2, -1, 1, 2 })
+        EXPECT_GT (correlation (0), correlation (lag)) << lag;
+
+    // Audible: the colouring differs from the plain render by far more than rounding.
+    double difference = 0.0, level = 0.0;
+    for (int i = 1000; i < 47000; ++i)
+    {
+        difference += std::pow (console.getSample (0, i) - boosted.getSample (0, i), 2.0);
+        level += std::pow (boosted.getSample (0, i), 2.0);
+    }
+
+    EXPECT_GT (10.0 * std::log10 (difference / level), -60.0);
+    EXPECT_LT (10.0 * std::log10 (difference / level), -15.0);
+    EXPECT_EQ (flat.getNumSamples(), console.getNumSamples());
 }
 
 TEST_F (RendererTest, StateSavedByOneRunRestoresInTheNext)
