@@ -1,6 +1,7 @@
 #include "QuillonEngine.h"
 
 #include "BellDesign.h"
+#include "MatchedDesignThread.h"
 #include "BiquadDesign.h"
 #include "SvfDesign.h"
 
@@ -63,9 +64,22 @@ bool blockIsFinite (const juce::dsp::AudioBlock<float>& block) noexcept
 QuillonEngine::QuillonEngine (bool withDesignWorker, bool withResponseSnapshots)
     : hasDesignWorker (withDesignWorker), hasResponseSnapshots (withResponseSnapshots)
 {
+    if (withResponseSnapshots)
+        responseSnapshots = std::make_unique<SnapshotStore>();
+
+    // The display engine answers its own matched requests too, so the graph can show the
+    // design that plays: the prototype once a matched fit is in, the bilinear design when none fits.
+    if (withDesignWorker || withResponseSnapshots)
+    {
+        designThread = std::make_unique<MatchedDesignThread> (*this);
+        designThread->startThread (juce::Thread::Priority::background);
+    }
 }
 
-QuillonEngine::~QuillonEngine() = default;
+QuillonEngine::~QuillonEngine()
+{
+    designThread.reset(); // stops the worker before anything it reads goes away
+}
 
 juce::String QuillonEngine::getFilterTypeName (int type)
 {
@@ -178,7 +192,8 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
     if (! prepared)
         return;
 
-    // Finished matched designs are picked up here once the design worker answers requests.
+    if (hasDesignWorker)
+        installMatchedDesigns();
 
     if (isolateOn && isolateA != nullptr)
     {
@@ -750,9 +765,135 @@ QuillonEngine::StageCoefficients::Ptr QuillonEngine::makeCoefficients (int type,
     return new StageCoefficients (BiquadDesign::design (type, sampleRate, frequency, q, gainDb));
 }
 
-void QuillonEngine::publishBandResponseSnapshot (int)
+void QuillonEngine::publishBandResponseSnapshot (int band)
 {
-    // Only the display engine publishes responses for drawing; it arrives with the graph.
+    if (responseSnapshots == nullptr || ! isValidBand (band))
+        return;
+
+    auto& slots = responseSnapshots->slots[index (band)];
+    auto& published = responseSnapshots->publishedSlot[index (band)];
+    const int current = published.load();
+    int free = -1;
+
+    for (int slot = 0; slot < 3 && free < 0; ++slot)
+        if (slot != current && slots[static_cast<size_t> (slot)].readers.load() == 0)
+            free = slot;
+
+    if (free < 0)
+        return; // both spare slots are being read: the next design publishes again
+
+    const auto& b = bands[index (band)];
+    auto& s = slots[static_cast<size_t> (free)];
+    s.sampleRate = sampleRate;
+    s.frequency = designFrequency (band);
+    s.q = applyModeQ (b.q, b.gain);
+    s.gain = b.gain;
+    s.slope = b.slope;
+    s.type = b.type;
+    s.eqMode = voicing.eqMode;
+    s.hpeqActive = b.hpeqActive;
+    s.hpeq = b.hpeq[static_cast<size_t> (b.activeHpeq)];
+    s.svf = b.svf;
+    s.stageCoefficients = b.stageCoefficients;
+    s.stageCoefficientCount = b.stageCoefficientCount;
+
+    switch (b.type)
+    {
+        case bell: case lowShelf: case highShelf: s.neutral = std::abs (b.gain) < bandActiveDb; break;
+        case notch: s.neutral = ! b.hpeqActive; break;
+        default: s.neutral = b.svf.stageCount == 0; break;
+    }
+
+    s.version = snapshotSequence[index (band)].fetch_add (1) + 1;
+    published.store (free);
+}
+
+BellDesign::Coefficients QuillonEngine::bilinearBell (int band) const noexcept
+{
+    const auto& b = bands[index (band)];
+    return BellDesign::design (designFrequency (band), applyModeQ (b.q, b.gain), b.gain, BellDesign::orderForSlope (b.slope),
+                               sampleRate, voicing.eqMode == modern);
+}
+
+void QuillonEngine::installMatchedDesigns (bool crossfade) noexcept
+{
+    const int published = matchedResultsPublished.load (std::memory_order_acquire);
+
+    if (published == matchedResultsSeen)
+        return;
+
+    matchedResultsSeen = published;
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto& b = bands[index (band)];
+        auto& slot = b.matched;
+        const int result = slot.resultGeneration.load (std::memory_order_acquire);
+
+        // Only an answer to the newest request counts; stale ones are skipped for good.
+        if (result == slot.appliedGeneration || result != slot.requestGeneration.load (std::memory_order_relaxed))
+            continue;
+
+        slot.appliedGeneration = result;
+
+        if (b.type != bell || ! b.hpeqActive)
+            continue; // the band became something else, or flat, meanwhile
+
+        auto& running = b.hpeq[static_cast<size_t> (b.activeHpeq)];
+
+        if (slot.result.ok)
+        {
+            auto& next = b.hpeq[static_cast<size_t> (1 - b.activeHpeq)];
+            next.reset();
+            next.matchedActive = true;
+            next.numMatched = slot.result.count;
+
+            for (int i = 0; i < slot.result.count; ++i)
+            {
+                const auto& from = slot.result.biquads[static_cast<size_t> (i)];
+                auto& to = next.matched[static_cast<size_t> (i)];
+                to.b0 = HpeqInstance::both (from.b0);
+                to.b1 = HpeqInstance::both (from.b1);
+                to.b2 = HpeqInstance::both (from.b2);
+                to.a1 = HpeqInstance::both (from.a1);
+                to.a2 = HpeqInstance::both (from.a2);
+            }
+
+            b.activeHpeq = 1 - b.activeHpeq;
+            b.hpeqCrossfade = crossfade ? std::array<int, 2> { crossfadeSamples, crossfadeSamples } : std::array<int, 2> {};
+            publishBandResponseSnapshot (band);
+        }
+        else if (running.matchedActive)
+        {
+            // No fit for the new settings: an older matched design must not keep playing in
+            // their place, so the band fades to its bilinear design.
+            switchHpeqInstance (b);
+            b.hpeq[static_cast<size_t> (b.activeHpeq)].setDesign (bilinearBell (band));
+
+            if (! crossfade)
+                b.hpeqCrossfade = {};
+
+            publishBandResponseSnapshot (band);
+        }
+    }
+}
+
+bool QuillonEngine::waitForMatchedDesigns (int timeoutMs) const
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
+
+    for (;;)
+    {
+        const bool answered = std::all_of (bands.begin(), bands.end(), [] (const Band& b) { return b.matched.isAnswered(); });
+
+        if (answered)
+            return true;
+
+        if (designThread == nullptr || juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
 }
 
 void QuillonEngine::updateGlobalSaturation()

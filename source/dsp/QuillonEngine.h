@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../processor/FrequencyTable.h"
+#include "BandResponseSnapshot.h"
 #include "ColouringStage.h"
 #include "HpeqInstance.h"
 #include "MatchedSlot.h"
@@ -24,6 +25,8 @@ class QuillonEngine
 public:
     using BandInfo = FrequencyTable::BandInfo;
     using HpeqInstance = ::HpeqInstance;
+    using BandResponseSnapshot = ::BandResponseSnapshot;
+    class MatchedDesignThread;
     using StageCoefficients = juce::dsp::IIR::Coefficients<float>;
     using StageFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, StageCoefficients>;
 
@@ -92,6 +95,44 @@ public:
     void setBandBypassed (int band, bool bypassed) noexcept;
     /** Atomic, and keeps the count of bands that need mid/side conversion in step. */
     void setBandChannelMode (int band, int mode) noexcept;
+
+    /** Takes over the matched designs the worker has finished since the last call (the audio
+        engine does this at the start of every process()). With `crossfade` false the new
+        design starts at once, for a stream that has not begun yet. */
+    void installMatchedDesigns (bool crossfade = true) noexcept;
+    /** Waits (up to the timeout) until every band's newest matched request has an answer;
+        false on timeout or when nothing will answer. Not for the audio thread. */
+    bool waitForMatchedDesigns (int timeoutMs) const;
+    bool hasMatchedDesignWorker() const noexcept { return designThread != nullptr; }
+
+    /** Holds the band's newest published snapshot while `reader` runs; false without a store.
+        Any thread; never waits on the publisher. */
+    template <typename Reader>
+    bool readBandResponse (int band, Reader&& reader) const
+    {
+        if (responseSnapshots == nullptr || ! isValidBand (band))
+            return false;
+
+        auto& slots = responseSnapshots->slots[index (band)];
+        auto& published = responseSnapshots->publishedSlot[index (band)];
+
+        for (;;)
+        {
+            const int slot = published.load();
+            auto& snapshot = slots[static_cast<size_t> (slot)];
+            snapshot.readers.fetch_add (1);
+
+            // Still the published one after our claim: the publisher will not touch it now.
+            if (published.load() == slot)
+            {
+                reader (static_cast<const BandResponseSnapshot&> (snapshot));
+                snapshot.readers.fetch_sub (1);
+                return true;
+            }
+
+            snapshot.readers.fetch_sub (1);
+        }
+    }
 
     void updateFilterCoefficients (int band, bool publishSnapshot);
     StageCoefficients::Ptr makeCoefficients (int type, double frequency, double q, float gainDb) const;
@@ -167,6 +208,7 @@ private:
     void designAllPass (Band& b, double fc, double q);
     void setStageDesign (Band& b, int slot, int type, double fc, double q, float gainDb);
     void switchHpeqInstance (Band& b) noexcept;
+    BellDesign::Coefficients bilinearBell (int band) const noexcept;
 
     float punchedGain (Band& b, float peak) noexcept;
     void processBand (Band& b, juce::dsp::AudioBlock<float>& block, float gainDb) noexcept;
@@ -191,4 +233,18 @@ private:
 
     const bool hasDesignWorker;
     const bool hasResponseSnapshots;
+
+    /** Three snapshots per band: the publisher writes one that is neither published nor held. */
+    struct SnapshotStore
+    {
+        std::array<std::array<BandResponseSnapshot, 3>, numBands> slots;
+        std::array<std::atomic<int>, numBands> publishedSlot {};
+    };
+
+    std::unique_ptr<SnapshotStore> responseSnapshots;
+    std::array<std::atomic<int>, numBands> snapshotSequence {};
+
+    std::atomic<int> matchedResultsPublished { 0 };
+    int matchedResultsSeen = 0;
+    std::unique_ptr<MatchedDesignThread> designThread; // last member: stops first
 };

@@ -1,0 +1,53 @@
+#include "MatchedDesignThread.h"
+
+namespace
+{
+constexpr int pollIntervalMs = 5;
+constexpr int stopTimeoutMs = 2000;
+} // namespace
+
+QuillonEngine::MatchedDesignThread::MatchedDesignThread (QuillonEngine& owner)
+    : juce::Thread ("WREN MatchedBell"), engine (owner)
+{
+}
+
+QuillonEngine::MatchedDesignThread::~MatchedDesignThread()
+{
+    stopThread (stopTimeoutMs);
+}
+
+void QuillonEngine::MatchedDesignThread::run()
+{
+    while (! threadShouldExit())
+        if (! scan())
+            wait (pollIntervalMs);
+}
+
+bool QuillonEngine::MatchedDesignThread::scan()
+{
+    bool designed = false;
+
+    for (auto& band : engine.bands)
+    {
+        if (threadShouldExit())
+            break;
+
+        auto& slot = band.matched;
+        const int generation = slot.requestGeneration.load (std::memory_order_acquire);
+
+        if (slot.resultGeneration.load (std::memory_order_relaxed) == generation)
+            continue;
+
+        const double sampleRate = slot.sampleRate.load (std::memory_order_relaxed);
+        slot.result = sampleRate > 0.0 ? designer.design (sampleRate, slot.frequency.load (std::memory_order_relaxed),
+                                                          slot.q.load (std::memory_order_relaxed),
+                                                          slot.gainDb.load (std::memory_order_relaxed),
+                                                          slot.order.load (std::memory_order_relaxed))
+                                       : MatchedDesignResult {};
+        slot.resultGeneration.store (generation, std::memory_order_release);
+        engine.matchedResultsPublished.fetch_add (1, std::memory_order_release);
+        designed = true;
+    }
+
+    return designed;
+}
