@@ -13,7 +13,7 @@ constexpr double minResonance = 0.001;
 
 using Complex = std::complex<double>;
 
-double svfStageMagnitude (const SvfCascade::Stage& stage, bool highPass, Complex z1) noexcept
+Complex svfStageResponse (const SvfCascade::Stage& stage, bool highPass, Complex z1) noexcept
 {
     const auto& c = stage.channels[0];
     const double g = c.g, k = c.k;
@@ -21,7 +21,7 @@ double svfStageMagnitude (const SvfCascade::Stage& stage, bool highPass, Complex
     const Complex z2 = z1 * z1;
     const Complex denominator = 1.0 + (2.0 * (g * g - 1.0) / d) * z1 + ((1.0 - k * g + g * g) / d) * z2;
     const Complex numerator = highPass ? (1.0 - 2.0 * z1 + z2) / d : g * g * (1.0 + 2.0 * z1 + z2) / d;
-    return std::abs (numerator / denominator);
+    return numerator / denominator;
 }
 } // namespace
 
@@ -70,12 +70,14 @@ double BandResponseSnapshot::getMagnitudeAtFrequency (double f) const noexcept
         for (int i = 0; i < regular; ++i)
         {
             const bool highPass = bandPass ? i < svf.stageCount / 2 : svf.lowCut;
-            m *= svfStageMagnitude (svf.stages[static_cast<size_t> (i)], highPass, z1);
+            m *= std::abs (svfStageResponse (svf.stages[static_cast<size_t> (i)], highPass, z1));
         }
 
-        // The audio path blends signals; the drawing blends magnitudes.
+        // The audio path blends the signals before and after the extra stage, so the drawing
+        // blends the complex responses: a blend of magnitudes would miss the phase and show
+        // up to several dB more than is heard around the cutoff.
         if (extra)
-            m *= (1.0 - r) + r * svfStageMagnitude (svf.stages[static_cast<size_t> (regular)], svf.lowCut, z1);
+            m *= std::abs ((1.0 - r) + r * svfStageResponse (svf.stages[static_cast<size_t> (regular)], svf.lowCut, z1));
 
         return m * svf.outputGain;
     }

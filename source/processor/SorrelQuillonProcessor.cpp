@@ -175,10 +175,7 @@ void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noe
         return;
     }
 
-    if (syncVoicing() && audioEngine.isPrepared())
-        for (int band = 0; band < QuillonEngine::numBands; ++band)
-            audioEngine.updateFilterCoefficients (band, true);
-
+    applyVoicing();
     mixSmoother.setTargetValue (mixParam->load());
     const bool blend = ! isolateRequested.load() && (mixSmoother.getTargetValue() < 1.0f || mixSmoother.isSmoothing());
 
@@ -228,6 +225,21 @@ void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noe
 
     feedAnalyzer (buffer);
     updateOutputLevel (buffer);
+}
+
+void SorrelQuillonProcessor::applyVoicing() noexcept
+{
+    if (syncVoicing() && audioEngine.isPrepared())
+        for (int band = 0; band < QuillonEngine::numBands; ++band)
+            audioEngine.updateFilterCoefficients (band, true);
+}
+
+bool SorrelQuillonProcessor::settleMatchedDesigns (int timeoutMs)
+{
+    applyVoicing();
+    const bool answered = audioEngine.waitForMatchedDesigns (timeoutMs);
+    audioEngine.installMatchedDesigns (false);
+    return answered;
 }
 
 bool SorrelQuillonProcessor::syncVoicing() noexcept

@@ -60,6 +60,11 @@ public:
     QuillonEngine& getDisplayEngine() noexcept { return displayEngine; }
     SpectrumAnalyzer& getAnalyzer() noexcept { return analyzer; }
 
+    /** Offline use, after prepareToPlay and before the first block: brings the global voicing
+        in and waits (up to the timeout) until every matched design the settings asked for is
+        in place, so that a render never depends on the worker's timing. False on timeout. */
+    bool settleMatchedDesigns (int timeoutMs);
+
     /** Smoothed RMS of the output, for the meter. */
     std::atomic<float> outputLevel { 0.0f };
     /** Set by the editor while the user auditions the selected band. */
@@ -79,6 +84,7 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
     bool syncVoicing() noexcept;
+    void applyVoicing() noexcept;
     void syncIsolate() noexcept;
     void syncBands (int numSamples) noexcept;
     void applyBallast (juce::AudioBuffer<float>& buffer) noexcept;

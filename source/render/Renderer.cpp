@@ -14,6 +14,7 @@ constexpr int floatBits = 32;
 constexpr int maxIntegerBits = 24;
 constexpr int minBits = 16;
 constexpr int maxInputChannels = 2;
+constexpr int matchedDesignTimeoutMs = 10000; // only waits as long as the designs take
 
 struct Failure
 {
@@ -180,6 +181,9 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.setNonRealtime (true);
     processor.prepareToPlay (sampleRate, blockSize);
+
+    if (! processor.settleMatchedDesigns (matchedDesignTimeoutMs))
+        err << "warning: matched bell designs were not ready in time; this render may differ from the next\n";
 
     const int latency = options.compensateLatency ? processor.getLatencySamples() : 0;
     const int bits = chooseBits (options, *reader);

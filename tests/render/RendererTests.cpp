@@ -4,6 +4,9 @@
 
 #include <sys/wait.h>
 
+#include "dsp/MatchedBellDesigner.h"
+#include "support/MeasuredResponse.h"
+
 namespace
 {
 /** Runs the real renderer binary, as a user would. */
@@ -229,6 +232,38 @@ TEST_F (RendererTest, ConsoleColoursAudiblyAndStaysAlignedWithNormal)
     EXPECT_GT (10.0 * std::log10 (difference / level), -60.0);
     EXPECT_LT (10.0 * std::log10 (difference / level), -15.0);
     EXPECT_EQ (flat.getNumSamples(), console.getNumSamples());
+}
+
+TEST_F (RendererTest, AHighBellRendersAsItsAnalogPrototypeAndIdenticallyEveryTime)
+{
+    // Band 107 (9957 Hz) at 48 kHz, +12 dB: its matched design must be in place before the
+    // first sample, whatever the worker's timing.
+    juce::AudioBuffer<float> impulse (1, 16384);
+    impulse.clear();
+    impulse.setSample (0, 0, 0.25f);
+    write ("impulse.wav", impulse, 48000.0, 32);
+
+    ASSERT_EQ (render ("--bits 32 --set band107=12 impulse.wav first.wav").exitCode, 0);
+    ASSERT_EQ (render ("--bits 32 --set band107=12 impulse.wav second.wav").exitCode, 0);
+
+    juce::MemoryBlock first, second;
+    ASSERT_TRUE (file ("first.wav").loadFileAsData (first));
+    ASSERT_TRUE (file ("second.wav").loadFileAsData (second));
+    EXPECT_EQ (first, second);
+
+    const auto output = read ("first.wav");
+    std::vector<double> response (static_cast<size_t> (output.getNumSamples()));
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = output.getSample (0, static_cast<int> (i)) / 0.25;
+
+    const MeasuredResponse measured (response, 48000.0);
+    const double fc = 20.601722307054 * std::pow (2.0, 107.0 / 12.0);
+
+    for (int l = 0; l < 120; ++l)
+    {
+        const double f = 40.0 * std::pow (0.45 * 48000.0 / 40.0, l / 119.0);
+        EXPECT_NEAR (measured.gainDb (f), toDb (MatchedBellDesigner::analogMagnitude (f, 48000.0, fc, 4.318, 12.0f, 1)), 0.25) << f;
+    }
 }
 
 TEST_F (RendererTest, StateSavedByOneRunRestoresInTheNext)
