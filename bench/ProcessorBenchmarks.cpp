@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <juce_events/juce_events.h>
 
 #include "analysis/SpectrumAnalyzer.h"
+#include "dsp/MatchedBellDesigner.h"
 #include "processor/SorrelQuillonProcessor.h"
 
 // Figures, not pass/fail: rt_factor is seconds of audio per second of CPU, ns_per_frame the
@@ -203,6 +207,52 @@ void prepareAt192kHz (benchmark::State& state)
         engine.prepare ({ 192000.0, 512, benchChannels });
 }
 
+/** Matched designs over a table of requests (44.1/48/96 kHz, 0.07..0.45 fs, gains, Q, orders):
+    the time per design (median and max, ms) and the share of fits accepted. */
+void matchedDesignTable (benchmark::State& state)
+{
+    MatchedBellDesigner designer;
+    std::vector<double> times;
+    int designs = 0, accepted = 0;
+
+    for (auto _ : state)
+    {
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+            for (double ratio : { 0.07, 0.15, 0.25, 0.35, 0.45 })
+                for (float gain : { -12.0f, -3.0f, 1.0f, 6.0f, 12.0f })
+                    for (double q : { 0.5, 2.0, 4.318, 20.0 })
+                        for (int order : { 1, 3, 5, 10 })
+                        {
+                            const auto start = std::chrono::steady_clock::now();
+                            const auto result = designer.design (rate, ratio * rate, q, gain, order);
+                            times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+                            benchmark::DoNotOptimize (result.count);
+                            ++designs;
+                            accepted += result.ok ? 1 : 0;
+                        }
+    }
+
+    std::sort (times.begin(), times.end());
+    state.counters["designs"] = designs;
+    state.counters["accepted_pct"] = 100.0 * accepted / std::max (designs, 1);
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
+}
+
+/** Publishing one band's response snapshot on the display engine (a bell redesign included). */
+void publication (benchmark::State& state)
+{
+    QuillonEngine display (false, true);
+    display.prepare ({ benchSampleRate, 512, benchChannels });
+    float gain = 1.0f;
+
+    for (auto _ : state)
+    {
+        gain = gain > 10.0f ? 1.0f : gain + 0.5f;
+        display.setBandGain (60, gain);
+    }
+}
+
 /** Cost of one band design per filter type, with the band's gain changing every call. */
 void design (benchmark::State& state)
 {
@@ -237,6 +287,8 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("Analyzer/Update", analyzerUpdate)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("Engine/ModeSwitchAt192kHz", modeSwitch)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("Engine/PrepareAt192kHz", prepareAt192kHz)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("Matched/DesignTable", matchedDesignTable)->Unit (benchmark::kMillisecond)->Iterations (1);
+    benchmark::RegisterBenchmark ("Snapshot/PublishBellDesign", publication);
 
     for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
         benchmark::RegisterBenchmark (("Design/" + QuillonEngine::getFilterTypeName (type).removeCharacters (" ")).toRawUTF8(), design)->Arg (type);

@@ -238,8 +238,9 @@ void MatchedBellDesigner::fold (const double* row, double value, int unknowns) n
             return;
         }
 
-        // Givens rotation that zeroes x[i] against R[i][i].
-        const double rho = std::hypot (r[ii][ii], x[ii]);
+        // Givens rotation that zeroes x[i] against R[i][i] (values here are far from overflow,
+        // so the plain root is safe and much cheaper than hypot).
+        const double rho = std::sqrt (r[ii][ii] * r[ii][ii] + x[ii] * x[ii]);
         const double c = r[ii][ii] / rho;
         const double s = x[ii] / rho;
 
@@ -276,9 +277,11 @@ bool MatchedBellDesigner::solve (int order, double* solution) noexcept
         const double weight = weights[static_cast<size_t> (k)] * (k == 0 ? dcWeightScale : 1.0);
         const auto t = target[static_cast<size_t> (k)];
 
-        for (int i = 0; i <= order; ++i)
+        const auto step = std::polar (1.0, -w);
+        std::complex<double> e (1.0, 0.0); // e^(-j w i), advanced by one rotation per i
+
+        for (int i = 0; i <= order; ++i, e *= step)
         {
-            const std::complex<double> e (std::cos (w * i), -std::sin (w * i));
             re[static_cast<size_t> (i)] = weight * e.real();
             im[static_cast<size_t> (i)] = weight * e.imag();
 
