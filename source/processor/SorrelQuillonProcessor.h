@@ -7,6 +7,7 @@
 
 #include "../analysis/SpectrumAnalyzer.h"
 #include "../dsp/QuillonEngine.h"
+#include "../presets/AbSlots.h"
 #include "DelayLine.h"
 
 /** The plug-in: parameters, the audio callback, saved state.
@@ -59,6 +60,8 @@ public:
     QuillonEngine& getAudioEngine() noexcept { return audioEngine; }
     QuillonEngine& getDisplayEngine() noexcept { return displayEngine; }
     SpectrumAnalyzer& getAnalyzer() noexcept { return analyzer; }
+    /** The A/B setting slots; they last as long as the processor, not in its saved state. */
+    AbSlots& getAbSlots() noexcept { return abSlots; }
 
     /** Offline use, after prepareToPlay and before the first block: brings the global voicing
         in and waits (up to the timeout) until every matched design the settings asked for is
@@ -96,6 +99,7 @@ private:
     QuillonEngine audioEngine { true, false };
     QuillonEngine displayEngine { false, true };
     SpectrumAnalyzer analyzer;
+    AbSlots abSlots;
 
     std::atomic<float>* selectedBandParam = nullptr;
     std::atomic<float>* activeParam = nullptr;

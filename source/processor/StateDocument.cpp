@@ -1,5 +1,7 @@
 #include "StateDocument.h"
 
+#include "SafeXml.h"
+
 #include <cmath>
 #include <unordered_set>
 
@@ -81,11 +83,8 @@ juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProces
     const auto textLength = static_cast<int> (juce::jmin (static_cast<size_t> (storedLength), static_cast<size_t> (sizeInBytes - headerBytes)));
     const auto* text = reinterpret_cast<const char*> (bytes + headerBytes);
 
-    // Text that is not UTF-8 cannot be a document this plug-in wrote.
-    if (! juce::CharPointer_UTF8::isValidString (text, textLength))
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, textLength));
+    // Text that is not UTF-8, or nested deeper than this plug-in ever writes, is refused.
+    auto xml = SafeXml::parse (text, static_cast<size_t> (textLength));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return {};

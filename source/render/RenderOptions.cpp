@@ -135,6 +135,9 @@ juce::String RenderOptions::usage()
            "  --set ID=VALUE              set a parameter in its own units (repeatable), e.g. --set band53=6\n"
            "  --state FILE                restore a saved plug-in state before processing\n"
            "  --save-state FILE           write the plug-in state after processing\n"
+           "  --preset NAME|FILE          apply a factory preset by name, or a .wrenpreset file, before --set\n"
+           "  --save-preset FILE          write the settings as a .wrenpreset file after processing\n"
+           "  --list-presets              list the factory presets by category\n"
            "  --bits 16|24|32             output bit depth (32 = 32-bit float WAV); default: the input's\n"
            "  --block N                   host block size, 1..8192 (default 512)\n"
            "  --no-latency-compensation   keep the plug-in's latency in the output\n"
@@ -181,6 +184,12 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& args, 
             return { true, {} };
         }
 
+        if (arg == "--list-presets")
+        {
+            options.listPresets = true;
+            return { true, {} };
+        }
+
         if (arg == "--no-latency-compensation")
         {
             options.compensateLatency = false;
@@ -199,6 +208,20 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& args, 
                 return fail (arg + " needs a file name");
 
             (arg == "--state" ? options.stateFile : options.saveStateFile) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (arg == "--preset")
+        {
+            if (! takeValue (value) || value.trim().isEmpty())
+                return fail ("--preset needs a preset name or file");
+
+            options.preset = value;
+        }
+        else if (arg == "--save-preset")
+        {
+            if (! takeValue (value) || value.isEmpty())
+                return fail ("--save-preset needs a file name");
+
+            options.savePresetFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         }
         else if (arg == "--bits")
         {

@@ -22,6 +22,9 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     juce::File stateFile;
     juce::File saveStateFile;
+    juce::String preset;       // a factory preset's name or a ".wrenpreset" file
+    juce::File savePresetFile;
+    bool listPresets = false;
     int blockSize = defaultBlockSize;
     bool compensateLatency = true;
     bool showHelp = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "../presets/PresetManager.h"
 #include "../processor/SorrelQuillonProcessor.h"
 
 namespace Renderer
@@ -15,6 +16,7 @@ constexpr int maxIntegerBits = 24;
 constexpr int minBits = 16;
 constexpr int maxInputChannels = 2;
 constexpr int matchedDesignTimeoutMs = 10000; // only waits as long as the designs take
+constexpr size_t maxPresetSuggestions = 3;
 
 struct Failure
 {
@@ -102,6 +104,101 @@ void restoreState (const RenderOptions& options, SorrelQuillonProcessor& process
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 
+/** Edit distance ignoring case, for suggesting preset names. */
+int distance (const juce::String& a, const juce::String& b)
+{
+    const auto x = a.toLowerCase(), y = b.toLowerCase();
+    std::vector<int> row (static_cast<size_t> (y.length() + 1));
+
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<int> (j);
+
+    for (int i = 1; i <= x.length(); ++i)
+    {
+        int diagonal = row[0];
+        row[0] = i;
+
+        for (int j = 1; j <= y.length(); ++j)
+        {
+            const int above = row[static_cast<size_t> (j)];
+            row[static_cast<size_t> (j)] = std::min ({ above + 1, row[static_cast<size_t> (j - 1)] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+
+    return row.back();
+}
+
+/** The factory presets closest to `name`, for a usage error. */
+juce::String suggestPresets (const PresetManager& presets, const juce::String& name)
+{
+    std::vector<std::pair<int, juce::String>> ranked;
+
+    for (const auto& info : presets.getPresets())
+        if (info.isFactory)
+            ranked.push_back ({ info.name.containsIgnoreCase (name) ? 0 : distance (name, info.name), info.name });
+
+    std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    juce::StringArray nearest;
+
+    for (size_t i = 0; i < ranked.size() && i < maxPresetSuggestions; ++i)
+        nearest.add ("\"" + ranked[i].second + "\"");
+
+    return nearest.joinIntoString (", ");
+}
+
+void applyPreset (const RenderOptions& options, SorrelQuillonProcessor& processor)
+{
+    if (options.preset.isEmpty())
+        return;
+
+    PresetManager presets (processor);
+    presets.rescan();
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (file.existsAsFile() || options.preset.endsWithIgnoreCase (PresetManager::fileExtension))
+    {
+        juce::MemoryBlock data;
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (data))
+            throw Failure { runtimeError, "cannot read preset file " + file.getFullPathName() };
+
+        xml = PresetManager::parsePreset (data.getData(), data.getSize());
+
+        if (xml == nullptr)
+            throw Failure { runtimeError, file.getFullPathName() + " is not a preset (a UTF-8 XML document with a WrenPreset root)" };
+    }
+    else
+    {
+        const auto* info = presets.findPreset (options.preset);
+
+        if (info == nullptr || ! info->isFactory)
+            throw Failure { usageError, "no factory preset is called \"" + options.preset + "\"; nearest: " + suggestPresets (presets, options.preset) };
+
+        xml = presets.readPresetXml (*info);
+
+        if (xml == nullptr)
+            throw Failure { runtimeError, "cannot read the factory preset \"" + options.preset + "\"" };
+    }
+
+    presets.applyXml (*xml);
+}
+
+void listPresets (SorrelQuillonProcessor& processor, std::ostream& out)
+{
+    PresetManager presets (processor, juce::File()); // factory presets only
+    presets.rescan();
+
+    for (const auto& [category, members] : presets.getMenuSections())
+    {
+        out << category.toStdString() << ":\n";
+
+        for (int index : members)
+            out << "  " << presets.getPresets()[static_cast<size_t> (index)].name.toStdString() << "\n";
+    }
+}
+
 void applySettings (const RenderOptions& options, SorrelQuillonProcessor& processor)
 {
     auto& parameters = processor.getParameterState();
@@ -148,6 +245,11 @@ private:
 
 int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std::ostream& out, std::ostream& err)
 {
+    // Settings first, so that a wrong preset name is a usage error whatever the files.
+    restoreState (options, processor);
+    applyPreset (options, processor);
+    applySettings (options, processor);
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
@@ -176,8 +278,6 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
     if (! processor.setBusesLayout (layout))
         throw Failure { runtimeError, "the processor refused a " + juce::String (numChannels) + "-channel layout" };
 
-    restoreState (options, processor);
-    applySettings (options, processor);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.setNonRealtime (true);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -272,6 +372,15 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
             throw Failure { runtimeError, "cannot write state file " + options.saveStateFile.getFullPathName() };
     }
 
+    if (options.savePresetFile != juce::File())
+    {
+        PresetManager presets (processor);
+        const auto xml = presets.createPresetXml (options.savePresetFile.getFileNameWithoutExtension());
+
+        if (! PresetManager::writePresetFile (*xml, options.savePresetFile))
+            throw Failure { runtimeError, "cannot write preset file " + options.savePresetFile.getFullPathName() };
+    }
+
     out << "{\"sampleRate\":" << juce::String (sampleRate).toStdString() << ",\"channels\":" << numChannels
         << ",\"frames\":" << totalFrames << ",\"latencySamples\":" << processor.getLatencySamples()
         << ",\"input\":" << inputLevel.toJson().toStdString() << ",\"output\":" << outputLevel.toJson().toStdString() << "}"
@@ -296,6 +405,12 @@ int run (const juce::StringArray& args, std::ostream& out, std::ostream& err)
     if (options.showHelp)
     {
         out << RenderOptions::usage().toStdString();
+        return success;
+    }
+
+    if (options.listPresets)
+    {
+        listPresets (processor, out);
         return success;
     }
 
