@@ -262,10 +262,13 @@ void PresetManager::captureSnapshotFromXml (const juce::XmlElement& xml)
     const auto list = snapshotParameters();
     snapshot.assign (list.size(), 0.0f);
 
-    for (size_t i = 0; i < list.size(); ++i)
-        snapshot[i] = list[i] != nullptr ? list[i]->getDefaultValue() : 0.0f;
-
     const auto numGlobals = std::size (globalIds);
+
+    // A preset leaves the global settings it does not name as they are, so those are part of
+    // the sound it produced; the bands it does not name are flat.
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] != nullptr)
+            snapshot[i] = i < numGlobals ? list[i]->getValue() : list[i]->getDefaultValue();
 
     if (const auto* global = findGlobal (xml))
         for (size_t i = 0; i < numGlobals; ++i)

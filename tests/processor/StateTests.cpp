@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/XmlAssertionGuard.h"
+
 #include <iostream>
 #include <sstream>
 
@@ -214,11 +216,7 @@ TEST_F (StateTest, RandomAndMutatedBlobsNeverCrashOrLeaveRange)
         }
     };
 
-    // JUCE's XML parser accepts some names that its own element constructor then asserts on
-    // (debug builds only; release builds carry on). Those are expected here, and any other
-    // assertion is a failure.
-    std::ostringstream captured;
-    auto* const previousBuffer = std::cerr.rdbuf (captured.rdbuf());
+    const XmlAssertionGuard guard;
 
     for (int i = 0; i < iterations; ++i)
     {
@@ -274,12 +272,5 @@ TEST_F (StateTest, RandomAndMutatedBlobsNeverCrashOrLeaveRange)
         if (HasFatalFailure())
             break;
     }
-
-    std::cerr.rdbuf (previousBuffer);
-    std::istringstream lines (captured.str());
-
-    for (std::string line; std::getline (lines, line);)
-        if (line.find ("juce_XmlElement.cpp") == std::string::npos)
-            ADD_FAILURE() << "unexpected output while restoring: " << line;
 }
 } // namespace

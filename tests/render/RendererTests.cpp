@@ -266,6 +266,47 @@ TEST_F (RendererTest, AHighBellRendersAsItsAnalogPrototypeAndIdenticallyEveryTim
     }
 }
 
+TEST_F (RendererTest, PresetsApplyByNameOrFileAndSaveAsPresets)
+{
+    writeNoise ("noise.wav", 1, 48000);
+    ASSERT_EQ (render ("--bits 32 --preset \"Utility - Telephone FX\" noise.wav phone.wav").exitCode, 0);
+
+    // Band-limited like a telephone: the lows and highs are gone, the middle stays.
+    const auto input = read ("noise.wav"), output = read ("phone.wav");
+    const auto bandEnergyDb = [] (const juce::AudioBuffer<float>& buffer, double fromHz, double toHz)
+    {
+        const MeasuredResponse spectrum ({ buffer.getReadPointer (0), buffer.getReadPointer (0) + 32768 }, 48000.0);
+        const auto db = spectrum.spectrumDb (32768);
+        double energy = 0.0;
+        for (size_t k = 0; k < db.size(); ++k)
+            if (const double f = static_cast<double> (k) * spectrum.binHz (32768); f >= fromHz && f < toHz)
+                energy += std::pow (10.0, db[k] / 10.0);
+        return 10.0 * std::log10 (energy);
+    };
+
+    EXPECT_LT (bandEnergyDb (output, 20.0, 150.0) - bandEnergyDb (input, 20.0, 150.0), -30.0);
+    EXPECT_LT (bandEnergyDb (output, 9000.0, 20000.0) - bandEnergyDb (input, 9000.0, 20000.0), -30.0);
+    EXPECT_NEAR (bandEnergyDb (output, 900.0, 1500.0) - bandEnergyDb (input, 900.0, 1500.0), 0.0, 4.0);
+
+    // Saved as a preset, then applied from the file: the same render.
+    ASSERT_EQ (render ("--bits 32 --preset \"Utility - Telephone FX\" --set band60=-3 --save-preset mine.wrenpreset noise.wav a.wav").exitCode, 0);
+    ASSERT_EQ (render ("--bits 32 --preset mine.wrenpreset noise.wav b.wav").exitCode, 0);
+    const auto a = read ("a.wav"), b = read ("b.wav");
+    EXPECT_TRUE (std::equal (a.getReadPointer (0), a.getReadPointer (0) + a.getNumSamples(), b.getReadPointer (0)));
+
+    const auto unknown = render ("--preset \"Vocal Male\" noise.wav c.wav");
+    EXPECT_EQ (unknown.exitCode, 2);
+    EXPECT_TRUE (unknown.err.contains ("\"Vocal - Male Lead\"")) << unknown.err;
+    EXPECT_FALSE (file ("c.wav").exists());
+
+    EXPECT_EQ (render ("--preset missing.wrenpreset noise.wav c.wav").exitCode, 1);
+
+    const auto list = render ("--list-presets");
+    EXPECT_EQ (list.exitCode, 0);
+    EXPECT_TRUE (list.out.startsWith ("Essentials:\n  Init\nVocals:\n  Vocal - Male Lead\n")) << list.out;
+    EXPECT_TRUE (list.out.contains ("Guitars & Keys:"));
+}
+
 TEST_F (RendererTest, StateSavedByOneRunRestoresInTheNext)
 {
     writeNoise ("in.wav", 2, 1000);
