@@ -1,5 +1,7 @@
 #include "ColouringStage.h"
 
+#include "BlockChecks.h"
+
 namespace
 {
 constexpr double fallbackSampleRate = 48000.0;
@@ -296,6 +298,14 @@ void ColouringStage::processChunk (juce::dsp::AudioBlock<float>& block) noexcept
 
         for (size_t i = 0; i < block.getNumSamples(); ++i)
             data[i] = static_cast<float> (blocker.process (data[i]));
+    }
+
+    // Non-finite input poisons every recursive state here (oversampler, emphasis, transformer,
+    // blockers): start them afresh so the stage recovers as soon as the input does.
+    if (! blockIsFinite (block))
+    {
+        reset();
+        transformer.reset();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "BellDesign.h"
 #include "MatchedDesignThread.h"
 #include "BiquadDesign.h"
+#include "BlockChecks.h"
 #include "SvfDesign.h"
 
 namespace
@@ -44,21 +45,6 @@ constexpr double masterCutQScale = 1.3;
 
 constexpr float boostSumScaleDb = 12.0f; // a full boost adds 1 to the colouring stage's drive
 
-/** Adds the products of (x * 0) over a block: 0 when every sample is finite, NaN otherwise. */
-bool blockIsFinite (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    float probe = 0.0f;
-
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        const float* data = block.getChannelPointer (ch);
-
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            probe += data[i] * 0.0f;
-    }
-
-    return probe == 0.0f;
-}
 } // namespace
 
 QuillonEngine::QuillonEngine (bool withDesignWorker, bool withResponseSnapshots)
@@ -203,6 +189,12 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
 
         if (isolateB != nullptr)
             isolateB->process (context);
+
+        // Non-finite input must not leave the audition filters broken after it has gone.
+        if (! blockIsFinite (block))
+            for (auto* isolate : { isolateA.get(), isolateB.get() })
+                if (isolate != nullptr)
+                    isolate->reset();
 
         return;
     }

@@ -27,7 +27,45 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, in
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (toText)).withValueFromStringFunction (std::move (fromText)));
 }
 
-float alwaysZero (const juce::String&) { return 0.0f; }
+/** The index of a name in `names` (ignoring case), or the number the text starts with; 0 when
+    neither fits, so that hosts can set choices by the text they display. */
+float textToChoice (const juce::String& text, const juce::StringArray& names)
+{
+    const auto trimmed = text.trim();
+
+    for (int i = 0; i < names.size(); ++i)
+        if (trimmed.equalsIgnoreCase (names[i]))
+            return static_cast<float> (i);
+
+    if (trimmed.isNotEmpty() && juce::CharacterFunctions::isDigit (trimmed[0]))
+        return static_cast<float> (juce::jlimit (0, names.size() - 1, trimmed.getIntValue()));
+
+    return 0.0f;
+}
+
+const juce::StringArray& eqModeNames()
+{
+    static const juce::StringArray names { "Normal", "Console", "Punchy", "Modern", "Rovedi Clean", "Rovedi Tube" };
+    return names;
+}
+
+const juce::StringArray& consoleNames()
+{
+    static const juce::StringArray names { "British", "American", "Air" };
+    return names;
+}
+
+const juce::StringArray& filterTypeNames()
+{
+    static const juce::StringArray names = []
+    {
+        juce::StringArray list;
+        for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
+            list.add (QuillonEngine::getFilterTypeName (type));
+        return list;
+    }();
+    return names;
+}
 } // namespace
 
 juce::String bandGainId (int band) { return "band" + juce::String (band); }
@@ -44,20 +82,21 @@ float textToPercent (const juce::String& text)
 
 juce::String eqModeToText (float value)
 {
-    static const char* const names[] = { "Normal", "Console", "Punchy", "Modern", "Rovedi Clean", "Rovedi Tube" };
     const int mode = static_cast<int> (value);
-    return mode >= 0 && mode < 6 ? names[mode] : names[0];
+    return eqModeNames()[mode >= 0 && mode < eqModeNames().size() ? mode : 0];
 }
+
+float textToEqMode (const juce::String& text) { return textToChoice (text, eqModeNames()); }
 
 juce::String consoleToText (float value)
 {
-    switch (static_cast<int> (value))
-    {
-        case 1: return "American";
-        case 2: return "Air";
-        default: return "British";
-    }
+    const int console = static_cast<int> (value);
+    return consoleNames()[console >= 0 && console < consoleNames().size() ? console : 0];
 }
+
+float textToConsole (const juce::String& text) { return textToChoice (text, consoleNames()); }
+
+float textToFilterType (const juce::String& text) { return textToChoice (text, filterTypeNames()); }
 
 juce::String gainToText (float valueDb) { return juce::String (valueDb, 1) + gainSuffix; }
 
@@ -93,9 +132,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout create()
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { Ids::active, baseVersion }, "Active", true));
     layout.add (makeFloat (Ids::mix, baseVersion, "Mix", linear (0.0f, 1.0f, 0.01f), 1.0f, percentFromValue, textToPercent));
     layout.add (makeFloat (Ids::eqMode, baseVersion, "EQ Mode", linear (0.0f, 5.0f, 1.0f), 0.0f,
-                           [] (float v, int) { return eqModeToText (v); }, alwaysZero));
+                           [] (float v, int) { return eqModeToText (v); }, textToEqMode));
     layout.add (makeFloat (Ids::vintageConsole, baseVersion, "Console", linear (0.0f, 2.0f, 1.0f), 0.0f,
-                           [] (float v, int) { return consoleToText (v); }, alwaysZero));
+                           [] (float v, int) { return consoleToText (v); }, textToConsole));
     layout.add (makeFloat (Ids::punchySustain, baseVersion, "Punchy Sustain", linear (0.4f, 0.9f, 0.01f), 0.6f,
                            percentFromValue, textToPercent));
     layout.add (makeFloat (Ids::shelfDip, baseVersion, "Shelf Dip", linear (0.0f, 1.0f, 0.01f), 0.5f, percentFromValue, textToPercent));
@@ -111,7 +150,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout create()
         layout.add (makeFloat (bandQId (band), baseVersion, name + " Q", juce::NormalisableRange<float> (minQ, maxQ, 0.001f, qSkew), defaultQ,
                                [] (float v, int) { return qToText (v); }, textToQ));
         layout.add (makeFloat (bandTypeId (band), baseVersion, name + " Type", linear (0.0f, 7.0f, 1.0f), 0.0f,
-                               [] (float v, int) { return filterTypeToText (v); }, alwaysZero));
+                               [] (float v, int) { return filterTypeToText (v); }, textToFilterType));
         layout.add (makeFloat (bandSlopeId (band), slopeVersion, name + " Slope", linear (0.0f, 1.0f, 0.01f), 0.0f,
                                [] (float v, int) { return slopeToText (v); }, textToSlope));
     }

@@ -38,12 +38,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout create();
 juce::String percentToText (float value);
 float textToPercent (const juce::String& text);
 juce::String eqModeToText (float value);
+float textToEqMode (const juce::String& text);
 juce::String consoleToText (float value);
+float textToConsole (const juce::String& text);
 juce::String gainToText (float valueDb);
 float textToGain (const juce::String& text);
 juce::String qToText (float q);
 float textToQ (const juce::String& text);
 juce::String filterTypeToText (float value);
+float textToFilterType (const juce::String& text);
 juce::String slopeToText (float value);
 float textToSlope (const juce::String& text);
 } // namespace ParameterLayout

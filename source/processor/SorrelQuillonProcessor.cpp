@@ -400,7 +400,10 @@ void SorrelQuillonProcessor::updateOutputLevel (const juce::AudioBuffer<float>& 
     const int count = numChannels * numSamples;
     const float rms = count > 0 ? static_cast<float> (std::sqrt (sumOfSquares / count)) : 0.0f;
     const float previous = outputLevel.load();
-    outputLevel.store (previous + (rms - previous) * outputLevelSmoothing);
+
+    // A block of non-finite samples must not stick in the meter's smoothing for good.
+    if (std::isfinite (rms))
+        outputLevel.store (previous + (rms - previous) * outputLevelSmoothing);
 }
 
 //==============================================================================

@@ -125,7 +125,10 @@ TEST_F (ParameterLayoutTest, TextToValue)
     struct Case { const char* id; const char* text; float value; };
     const Case cases[] = {
         { "mix", "45%", 0.45f }, { "mix", "45", 0.45f }, { "shelfDip", "30%%", 0.30f },
-        { "eqMode", "Modern", 0.0f }, { "vintageConsole", "Air", 0.0f }, { "bandType7", "Notch", 0.0f },
+        // Choices read back from the names they display (any case), or from a number.
+        { "eqMode", "Modern", 3.0f }, { "eqMode", "rovedi tube", 5.0f }, { "eqMode", "4", 4.0f }, { "eqMode", "Loud", 0.0f },
+        { "vintageConsole", "Air", 2.0f }, { "vintageConsole", " American ", 1.0f }, { "vintageConsole", "9", 2.0f },
+        { "bandType7", "Notch", 5.0f }, { "bandType7", "Low Cut", 4.0f }, { "bandType7", "Shelf", 0.0f },
         { "bandQ7", "2.5", 2.5f }, { "bandSlope7", "54 dB/oct", 0.5f }, { "bandSlope7", "12", 0.0f },
     };
 

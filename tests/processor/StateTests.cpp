@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "processor/SorrelQuillonProcessor.h"
 
@@ -272,5 +273,51 @@ TEST_F (StateTest, RandomAndMutatedBlobsNeverCrashOrLeaveRange)
         if (HasFatalFailure())
             break;
     }
+}
+TEST (StateConcurrency, RestoringWhileTheAudioThreadProcesses)
+{
+    // A host may restore state from its own thread while audio runs. Nothing may break and the
+    // output must stay finite (the sanitizer builds run this under ThreadSanitizer).
+    SorrelQuillonProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    SorrelQuillonProcessor source;
+    source.getParameterState().getParameter ("band40")->setValueNotifyingHost (0.9f);
+    source.getParameterState().state.setProperty ("bandChannel", juce::String::repeatedString ("1", 121), nullptr);
+    juce::MemoryBlock shaped, flat;
+    source.getStateInformation (shaped);
+    processor.getStateInformation (flat);
+
+    std::atomic<bool> running { true };
+    std::thread host ([&]
+    {
+        for (int i = 0; running.load(); ++i)
+        {
+            const auto& blob = i % 2 == 0 ? shaped : flat;
+            processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        }
+    });
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    bool finite = true;
+
+    for (int block = 0; block < 400; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+        processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                finite = finite && std::isfinite (buffer.getSample (c, i));
+    }
+
+    running = false;
+    host.join();
+    EXPECT_TRUE (finite);
 }
 } // namespace
