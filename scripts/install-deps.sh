@@ -14,7 +14,7 @@ packages=(
   libflac-dev libogg-dev libvorbis-dev
   xvfb xauth
   lilv-utils lv2-dev
-  clang-14 libclang-rt-14-dev
+  clang lld libclang-rt-14-dev
 )
 
 missing=()

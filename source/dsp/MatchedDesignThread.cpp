@@ -38,12 +38,12 @@ bool QuillonEngine::MatchedDesignThread::scan()
         if (slot.resultGeneration.load (std::memory_order_relaxed) == generation)
             continue;
 
-        const double sampleRate = slot.sampleRate.load (std::memory_order_relaxed);
-        slot.result = sampleRate > 0.0 ? designer.design (sampleRate, slot.frequency.load (std::memory_order_relaxed),
-                                                          slot.q.load (std::memory_order_relaxed),
-                                                          slot.gainDb.load (std::memory_order_relaxed),
-                                                          slot.order.load (std::memory_order_relaxed))
-                                       : MatchedDesignResult {};
+        const double requestRateHz = slot.sampleRate.load (std::memory_order_relaxed);
+        slot.result = requestRateHz > 0.0 ? designer.design (requestRateHz, slot.frequency.load (std::memory_order_relaxed),
+                                                             slot.q.load (std::memory_order_relaxed),
+                                                             slot.gainDb.load (std::memory_order_relaxed),
+                                                             slot.order.load (std::memory_order_relaxed))
+                                          : MatchedDesignResult {};
         slot.resultGeneration.store (generation, std::memory_order_release);
         engine.matchedResultsPublished.fetch_add (1, std::memory_order_release);
         designed = true;

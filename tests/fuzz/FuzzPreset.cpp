@@ -1,15 +1,15 @@
-// libFuzzer target: arbitrary bytes read as a preset file, then applied. Nothing may crash and
-// no parameter may leave its range.
+// libFuzzer target: arbitrary bytes read as a preset file, then applied and compared. Nothing
+// may crash, no parameter may leave its range and the audio that follows must stay finite.
 
-#include <cstdlib>
-
+#include "FuzzChecks.h"
 #include "presets/PresetManager.h"
-#include "processor/SorrelQuillonProcessor.h"
 
 namespace
 {
 struct Rig
 {
+    Rig() { fuzzchecks::prepare (processor); }
+
     juce::ScopedJuceInitialiser_GUI juce;
     SorrelQuillonProcessor processor;
     PresetManager presets { processor, juce::File() };
@@ -33,17 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         (void) r.presets.isModified();
     }
 
-    for (auto* parameter : r.processor.getParameters())
-    {
-        const float v = parameter->getValue();
-
-        if (! (v >= 0.0f && v <= 1.0f))
-            std::abort();
-    }
-
     for (float v : r.presets.getSnapshot())
         if (! (v >= 0.0f && v <= 1.0f))
             std::abort();
 
+    fuzzchecks::requireSoundProcessor (r.processor);
     return 0;
 }
