@@ -69,10 +69,10 @@ test_asan() {
 fuzz() {
   local target=$1 seeds=$2
   local corpus="$scratch/corpus-$target"
-  mkdir -p "$corpus" "$scratch/artifacts"
+  mkdir -p "$corpus" "$root/build/fuzz-findings"
   cp "$root/tests/fuzz/corpus/$seeds"/* "$corpus/"
   "$asan/tests/fuzz/lusk-$target" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
-    -artifact_prefix="$scratch/artifacts/$target-" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    -artifact_prefix="$root/build/fuzz-findings/$target-" -print_final_stats=1 "$corpus" 2>&1 | tail -n 40
 }
 
 tsan=build/tsan
@@ -86,6 +86,8 @@ build_tsan() {
 }
 test_tsan() {
   on_display "$tsan/tests/LuskTests" --gtest_filter="$concurrency_tests"
+  # The VST3 only: JUCE's LV2 wrapper builds and destroys the plug-in on the host's thread
+  # while its own message thread runs the parameter tree's timer, which TSan reports.
   (cd "$tsan" && on_display ctest --output-on-failure -R '^validation\.vst3$')
 }
 

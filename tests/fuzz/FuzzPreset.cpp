@@ -15,10 +15,11 @@ struct Rig
     PresetManager presets { processor, juce::File() };
 };
 
+// Never destroyed: at exit JUCE's own statics may already be gone.
 Rig& rig()
 {
-    static Rig instance;
-    return instance;
+    static auto* instance = new Rig();
+    return *instance;
 }
 } // namespace
 

@@ -8,13 +8,19 @@
 
 namespace
 {
-SorrelQuillonProcessor& processor()
+struct Rig
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static SorrelQuillonProcessor instance;
-    static const bool prepared = (fuzzchecks::prepare (instance), true);
-    (void) prepared;
-    return instance;
+    Rig() { fuzzchecks::prepare (processor); }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    SorrelQuillonProcessor processor;
+};
+
+// Never destroyed: at exit JUCE's own statics may already be gone.
+Rig& rig()
+{
+    static auto* instance = new Rig();
+    return *instance;
 }
 
 constexpr size_t maxStateBytes = 1 << 24; // far beyond any real state; keeps the int cast safe
@@ -22,7 +28,7 @@ constexpr size_t maxStateBytes = 1 << 24; // far beyond any real state; keeps th
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& p = processor();
+    auto& p = rig().processor;
     p.setStateInformation (data, static_cast<int> (std::min (size, maxStateBytes)));
     fuzzchecks::requireSoundProcessor (p);
     return 0;
