@@ -187,12 +187,16 @@ TEST (BandResponseSnapshot, ReadersOnOtherThreadsNeverSeeATornSnapshot)
         }
     });
 
-    for (int i = 0; i < 5000; ++i)
+    // Keep redesigning until the reader has really overlapped with the writer, however late
+    // a loaded machine starts it.
+    constexpr int minimumRedesigns = 5000, minimumReads = 100;
+
+    for (int i = 0; i < minimumRedesigns || reads.load() < minimumReads; ++i)
         display.engine.setBandGain (band, static_cast<float> (i % 24) - 11.5f);
 
     done = true;
     reader.join();
     EXPECT_EQ (torn.load(), 0);
-    EXPECT_GT (reads.load(), 0);
+    EXPECT_GE (reads.load(), minimumReads);
 }
 } // namespace
