@@ -18,7 +18,6 @@ public:
     char peek() const noexcept { return atEnd() ? '\0' : s[pos]; }
     bool startsWith (std::string_view prefix) const noexcept { return s.substr (pos, prefix.size()) == prefix; }
     void advance (size_t n = 1) noexcept { pos = std::min (s.size(), pos + n); }
-    size_t position() const noexcept { return pos; }
     std::string_view slice (size_t from) const noexcept { return s.substr (from, pos - from); }
 
     bool skipPast (std::string_view terminator) noexcept

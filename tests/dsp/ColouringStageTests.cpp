@@ -194,6 +194,33 @@ TEST (ColouringStage, TubeKeepsAHotInputBounded)
     EXPECT_GT (peak, 1.05f); // and it still rises
 }
 
+TEST (ColouringStage, EveryVoiceRecoversFromANonFiniteBurst)
+{
+    constexpr int blockSize = 128, burstBlocks = 1, length = 24000;
+
+    for (const auto& voice : voices)
+    {
+        SCOPED_TRACE (::testing::Message() << "mode " << voice.mode << ", flavour " << voice.flavour);
+        auto rig = colouredRig (voice.mode, voice.flavour);
+        auto fresh = colouredRig (voice.mode, voice.flavour);
+
+        auto output = sine (1000.0, 0.5f, length);
+        auto reference = output;
+        output.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+        output.setSample (1, 20, std::numeric_limits<float>::infinity());
+        run (*rig.engine, output);
+        run (*fresh.engine, reference);
+
+        // The block holding the burst is lost; from the block after it everything is finite
+        // and the voice sounds as it does when it never saw the burst.
+        for (int c = 0; c < 2; ++c)
+            for (int i = burstBlocks * blockSize; i < length; ++i)
+                ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << c << ", " << i;
+
+        EXPECT_NEAR (rmsDb (output, length / 2), rmsDb (reference, length / 2), 0.01);
+    }
+}
+
 TEST (ColouringStage, RovediCleanIsTheBandOutputBitForBit)
 {
     EngineRig clean (fs, QuillonEngine::rovediClean), bandsOnly (fs, QuillonEngine::rovediClean);

@@ -274,6 +274,7 @@ TEST_F (StateTest, RandomAndMutatedBlobsNeverCrashOrLeaveRange)
             break;
     }
 }
+
 TEST (StateConcurrency, RestoringWhileTheAudioThreadProcesses)
 {
     // A host may restore state from its own thread while audio runs. Nothing may break and the
