@@ -66,13 +66,17 @@ test_asan() {
 }
 
 # Each fuzzer starts from a copy of the seed corpus, so what it learns never dirties the tree.
+# Its processor is never destroyed (JUCE's statics may be gone at exit), so JUCE's leak
+# detector reports it at exit: those lines are dropped.
 fuzz() {
   local target=$1 seeds=$2
   local corpus="$scratch/corpus-$target"
   mkdir -p "$corpus" "$root/build/fuzz-findings"
   cp "$root/tests/fuzz/corpus/$seeds"/* "$corpus/"
   "$asan/tests/fuzz/lusk-$target" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
-    -artifact_prefix="$root/build/fuzz-findings/$target-" -print_final_stats=1 "$corpus" 2>&1 | tail -n 40
+    -artifact_prefix="$root/build/fuzz-findings/$target-" -print_final_stats=1 "$corpus" 2>&1 |
+    grep -vE '^(\*\*\* Leaked objects detected|JUCE Assertion failure in juce_(LeakedObjectDetector|Singleton)\.h)' |
+    tail -n 40
 }
 
 tsan=build/tsan
