@@ -1,22 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineRig.h"
+#include "support/TestSignals.h"
 
 namespace
 {
 constexpr double fs = 48000.0;
 
-juce::AudioBuffer<float> noise (int channels, int length, int seed = 11)
-{
-    juce::AudioBuffer<float> buffer (channels, length);
-    juce::Random random (seed);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, random.nextFloat() - 0.5f);
-
-    return buffer;
-}
+juce::AudioBuffer<float> noise (int channels, int length) { return ::noise (channels, length, 11); }
 
 /** Runs `buffer` through the engine in blocks of `blockSize`, in place. */
 void run (QuillonEngine& engine, juce::AudioBuffer<float>& buffer, int blockSize = 128, int from = 0)

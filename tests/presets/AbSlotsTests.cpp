@@ -2,6 +2,7 @@
 
 #include "presets/PresetManager.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/ParameterAccess.h"
 
 namespace
 {
@@ -10,17 +11,8 @@ class AbSlotsTest : public ::testing::Test
 protected:
     float gain (int band) { return value (SorrelQuillonProcessor::getBandParamID (band)); }
 
-    float value (const juce::String& id)
-    {
-        const auto* p = processor.getParameterState().getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    void set (const juce::String& id, float v)
-    {
-        auto* p = processor.getParameterState().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (v));
-    }
+    float value (const juce::String& id) { return parameterValue (processor, id); }
+    void set (const juce::String& id, float v) { setParameterValue (processor, id, v); }
 
     juce::var property (const char* name) { return processor.getParameterState().state[name]; }
     void setProperty (const char* name, const juce::var& v) { processor.getParameterState().state.setProperty (name, v, nullptr); }

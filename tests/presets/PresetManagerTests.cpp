@@ -3,6 +3,7 @@
 #include "presets/PresetManager.h"
 #include "support/XmlAssertionGuard.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/ParameterAccess.h"
 
 namespace
 {
@@ -74,17 +75,8 @@ protected:
 
     bool madeImmutable = false;
 
-    float value (const juce::String& id)
-    {
-        const auto* p = processor.getParameterState().getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    void set (const juce::String& id, float v)
-    {
-        auto* p = processor.getParameterState().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (v));
-    }
+    float value (const juce::String& id) { return parameterValue (processor, id); }
+    void set (const juce::String& id, float v) { setParameterValue (processor, id, v); }
 
     /** The band's four values in their units: gain, Q, type, slope. */
     std::array<float, 4> band (int b)

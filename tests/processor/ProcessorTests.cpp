@@ -2,6 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/TestSignals.h"
 
 namespace
 {
@@ -28,17 +29,7 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
-    static juce::AudioBuffer<float> noise (int channels, int length, int seed = 3)
-    {
-        juce::AudioBuffer<float> buffer (channels, length);
-        juce::Random random (seed);
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
-
-        return buffer;
-    }
+    static juce::AudioBuffer<float> noise (int channels, int length, int seed = 3) { return ::noise (channels, length, seed); }
 
     /** Processes `input` in host blocks of `blockSize` and returns the output. */
     juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int blockSize)
