@@ -182,6 +182,49 @@ void processBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>&
     }
 }
 
+/** Processes noise on its own thread, as a host's audio thread does, until destroyed. */
+class AudioThread
+{
+public:
+    AudioThread (juce::AudioPluginInstance& plugin, int blockSize, int pauseMs)
+        : thread ([this, &plugin, blockSize, pauseMs]
+          {
+              juce::AudioBuffer<float> buffer (2, blockSize);
+              juce::Random random (2);
+
+              while (running.load())
+              {
+                  processBlocks (plugin, buffer, 1, Signal::noise, random);
+
+                  if (! allFinite (buffer))
+                      finite = false;
+
+                  if (pauseMs > 0)
+                      std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs));
+              }
+          })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    /** Stops processing; true when every block came out finite. */
+    bool stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+
+        return finite.load();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::thread thread;
+};
+
 void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription& description, int automationBlocks)
 {
     const bool isLv2 = description.pluginFormatName == "LV2";
@@ -358,13 +401,27 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         {
             juce::MemoryBlock corrupt (first);
 
-            if (i % 2 == 0)
+            // A cut-off blob is unreadable and must change nothing; a blob with bytes overwritten
+            // may still be a readable state, so it only must not break anything.
+            const bool truncated = i % 2 == 0;
+
+            if (truncated)
                 corrupt.setSize (static_cast<size_t> (random.nextInt (static_cast<int> (first.getSize()))));
             else
                 for (int k = 0; k < 16; ++k)
                     corrupt[static_cast<size_t> (random.nextInt (static_cast<int> (corrupt.getSize())))] = static_cast<char> (random.nextInt (256));
 
             plugin.setStateInformation (corrupt.getData(), static_cast<int> (corrupt.getSize()));
+
+            if (truncated)
+            {
+                juce::MemoryBlock now;
+                plugin.getStateInformation (now);
+
+                if (now != first)
+                    return "a blob cut to " + juce::String (corrupt.getSize()) + " bytes changed the state";
+            }
+
             plugin.setStateInformation (first.getData(), static_cast<int> (first.getSize()));
         }
 
@@ -379,20 +436,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
 
         // The audio thread processes while this (the message) thread restores, as in a host:
         // hosting formats may need the message thread for a restore.
-        std::atomic<bool> running { true };
-        std::atomic<bool> finite { true };
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::Random noise (2);
-
-            while (running.load())
-            {
-                processBlocks (plugin, buffer, 1, Signal::noise, noise);
-                if (! allFinite (buffer))
-                    finite = false;
-            }
-        });
+        AudioThread audio (plugin, 512, 0);
 
         for (int i = 0; i < 200; ++i)
         {
@@ -400,9 +444,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
 
-        running = false;
-        audio.join();
-        return finite.load() ? juce::String() : juce::String ("non-finite output while the state was restored");
+        return audio.stop() ? juce::String() : juce::String ("non-finite output while the state was restored");
     });
 
     check ("reset and re-prepare at another rate keep the settings", [&]() -> juce::String
@@ -447,22 +489,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
     check (editorCheck, [&]() -> juce::String
     {
         plugin.prepareToPlay (48000.0, 256);
-        std::atomic<bool> running { true };
-        std::atomic<bool> finite { true };
-
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::Random random (9);
-
-            while (running.load())
-            {
-                processBlocks (plugin, buffer, 1, Signal::noise, random);
-                if (! allFinite (buffer))
-                    finite = false;
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-        });
+        AudioThread audio (plugin, 256, 1);
 
         for (int round = 0; round < editorRounds; ++round)
         {
@@ -470,8 +497,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
 
             if (editor == nullptr)
             {
-                running = false;
-                audio.join();
+                audio.stop();
                 return "no editor in round " + juce::String (round);
             }
 
@@ -485,9 +511,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
             editor.reset();
         }
 
-        running = false;
-        audio.join();
-        return finite.load() ? juce::String() : juce::String ("non-finite output while editors came and went");
+        return audio.stop() ? juce::String() : juce::String ("non-finite output while editors came and went");
     });
 
     plugin.releaseResources();
