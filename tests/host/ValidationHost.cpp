@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iostream>
@@ -18,6 +19,8 @@ namespace
 {
 constexpr int expectedParameters = 491;
 constexpr double expectedTailSeconds = 0.1;
+constexpr int expectedLatencySamples = 4; // the oversampler's, kept in every mode and at every rate
+constexpr double latencyWaitMs = 2000.0;
 const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
 const int blockSizes[] = { 1, 7, 64, 512, 4096, 0 }; // 0: a random size every call
 constexpr int samplesPerSignal = 4096;
@@ -295,7 +298,11 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
                         const int n = size > 0 ? size : maximum;
                         juce::AudioBuffer<float> after (2, n);
 
-                        for (int passed = 0; passed < plugin.getLatencySamples(); passed += n)
+                        // A latency change reaches the host asynchronously, so the window
+                        // never relies on the host having heard of it yet.
+                        const int latency = std::max (plugin.getLatencySamples(), expectedLatencySamples);
+
+                        for (int passed = 0; passed < latency; passed += n)
                             processBlocks (plugin, after, 1, Signal::noise, random);
 
                         processBlocks (plugin, after, 1, Signal::noise, random);
@@ -312,8 +319,26 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return {};
     });
 
-    plugin.prepareToPlay (48000.0, 512);
-    std::cout << "  latency at 48 kHz: " << plugin.getLatencySamples() << " samples" << std::endl;
+    check ("latency: " + juce::String (expectedLatencySamples) + " samples reported at 48 kHz", [&]() -> juce::String
+    {
+        plugin.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (5);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        // VST3 hears of it through a component restart on the message thread, LV2 through a
+        // port the plug-in writes while it runs: process and pump messages until it arrives.
+        while (plugin.getLatencySamples() != expectedLatencySamples
+               && juce::Time::getMillisecondCounterHiRes() - start < latencyWaitMs)
+        {
+            processBlocks (plugin, buffer, 1, Signal::noise, random);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return plugin.getLatencySamples() == expectedLatencySamples
+                   ? juce::String()
+                   : "reported " + juce::String (plugin.getLatencySamples());
+    });
 
     check ("parameters: count, names, text round trips", [&]() -> juce::String
     {
