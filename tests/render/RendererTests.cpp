@@ -24,6 +24,14 @@ protected:
 
     juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
 
+    /** The bytes of a file the renderer wrote; empty when it cannot be read. */
+    juce::MemoryBlock bytesOf (const juce::String& name) const
+    {
+        juce::MemoryBlock data;
+        EXPECT_TRUE (file (name).loadFileAsData (data)) << name;
+        return data;
+    }
+
     RunResult render (const juce::String& arguments) const
     {
         const auto outFile = file ("stdout.txt");
@@ -246,10 +254,7 @@ TEST_F (RendererTest, AHighBellRendersAsItsAnalogPrototypeAndIdenticallyEveryTim
     ASSERT_EQ (render ("--bits 32 --set band107=12 impulse.wav first.wav").exitCode, 0);
     ASSERT_EQ (render ("--bits 32 --set band107=12 impulse.wav second.wav").exitCode, 0);
 
-    juce::MemoryBlock first, second;
-    ASSERT_TRUE (file ("first.wav").loadFileAsData (first));
-    ASSERT_TRUE (file ("second.wav").loadFileAsData (second));
-    EXPECT_EQ (first, second);
+    EXPECT_EQ (bytesOf ("first.wav"), bytesOf ("second.wav"));
 
     const auto output = read ("first.wav");
     std::vector<double> response (static_cast<size_t> (output.getNumSamples()));
@@ -313,10 +318,9 @@ TEST_F (RendererTest, StateSavedByOneRunRestoresInTheNext)
     ASSERT_EQ (render ("--set band53=6 --set bandType53=2 --set mix=0.5 --save-state first.state in.wav a.wav").exitCode, 0);
     ASSERT_EQ (render ("--state first.state --save-state second.state in.wav b.wav").exitCode, 0);
 
-    juce::MemoryBlock first, second;
-    ASSERT_TRUE (file ("first.state").loadFileAsData (first));
-    ASSERT_TRUE (file ("second.state").loadFileAsData (second));
-    EXPECT_EQ (first, second);
+    const auto first = bytesOf ("first.state");
+    ASSERT_GT (first.getSize(), 8u);
+    EXPECT_EQ (first, bytesOf ("second.state"));
 
     const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (first.getData()) + 8));
     ASSERT_NE (xml, nullptr);
