@@ -188,12 +188,9 @@ void modeSwitch (benchmark::State& state)
     for (auto _ : state)
     {
         mode = mode == 1 ? 5 : 1;
-        engine.voicing.eqMode = mode;
-        engine.updateTransformerFilter();
-        engine.updateGlobalSaturation();
-
-        for (int band = 0; band < QuillonEngine::numBands; ++band)
-            engine.updateFilterCoefficients (band, true);
+        auto voicing = engine.getVoicing();
+        voicing.eqMode = mode;
+        engine.setVoicing (voicing); // recalibrates and redesigns every band
     }
 }
 

@@ -2,13 +2,13 @@
 
 #include <complex>
 
+#include "BandCodes.h"
 #include "BellDesign.h"
 #include "MatchedBellDesigner.h"
 
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr int bellType = 0, notchType = 5, highCutType = 3, lowCutType = 4, bandPassType = 6;
 constexpr double minResonance = 0.001;
 
 using Complex = std::complex<double>;
@@ -32,11 +32,11 @@ double BandResponseSnapshot::getMagnitudeAtFrequency (double f) const noexcept
 
     const Complex z1 = std::polar (1.0, -2.0 * pi * f / sampleRate);
 
-    if ((type == bellType || type == notchType) && hpeqActive)
+    if ((type == BandCodes::bell || type == BandCodes::notch) && hpeqActive)
     {
         // A bell that plays its matched design sounds like the analog prototype it was fitted
         // to; one that plays the bilinear design is drawn as such.
-        if (hpeq.matchedActive && type == bellType)
+        if (hpeq.matchedActive && type == BandCodes::bell)
             return MatchedBellDesigner::analogMagnitude (f, sampleRate, frequency, q, gain, BellDesign::orderForSlope (slope));
 
         // Every unit delay becomes the all-pass W = z^-1 (c0 - z^-1) / (1 - c0 z^-1).
@@ -59,9 +59,9 @@ double BandResponseSnapshot::getMagnitudeAtFrequency (double f) const noexcept
         return m;
     }
 
-    if ((type == highCutType || type == lowCutType || type == bandPassType) && svf.stageCount > 0)
+    if ((type == BandCodes::highCut || type == BandCodes::lowCut || type == BandCodes::bandPass) && svf.stageCount > 0)
     {
-        const bool bandPass = type == bandPassType;
+        const bool bandPass = type == BandCodes::bandPass;
         const double r = svf.resonance;
         const bool extra = ! bandPass && r > minResonance && svf.resonantStage < svf.stageCount;
         const int regular = extra ? svf.stageCount - 1 : svf.stageCount;

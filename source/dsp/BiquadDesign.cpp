@@ -2,7 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "QuillonEngine.h"
+#include "BandCodes.h"
 
 namespace BiquadDesign
 {
@@ -20,13 +20,13 @@ Values design (int type, double sampleRate, double frequency, double q, float ga
 
     switch (type)
     {
-        case QuillonEngine::lowShelf: return Array::makeLowShelf (sampleRate, f, qf, gain);
-        case QuillonEngine::highShelf: return Array::makeHighShelf (sampleRate, f, qf, gain);
-        case QuillonEngine::bandPass: return Array::makeBandPass (sampleRate, f, qf);
-        case QuillonEngine::highCut: return Array::makeLowPass (sampleRate, f, qf);
-        case QuillonEngine::lowCut: return Array::makeHighPass (sampleRate, f, qf);
-        case QuillonEngine::notch: return Array::makeNotch (sampleRate, f, qf);
-        case QuillonEngine::allPass:
+        case BandCodes::lowShelf: return Array::makeLowShelf (sampleRate, f, qf, gain);
+        case BandCodes::highShelf: return Array::makeHighShelf (sampleRate, f, qf, gain);
+        case BandCodes::bandPass: return Array::makeBandPass (sampleRate, f, qf);
+        case BandCodes::highCut: return Array::makeLowPass (sampleRate, f, qf);
+        case BandCodes::lowCut: return Array::makeHighPass (sampleRate, f, qf);
+        case BandCodes::notch: return Array::makeNotch (sampleRate, f, qf);
+        case BandCodes::allPass:
         {
             const float n = 1.0f / std::tan (juce::MathConstants<float>::pi * f / static_cast<float> (sampleRate));
             const float c1 = 1.0f / (1.0f + n / qf + n * n);
@@ -34,7 +34,7 @@ Values design (int type, double sampleRate, double frequency, double q, float ga
             const float b1 = 2.0f * c1 * (1.0f - n * n);
             return { b0, b1, 1.0f, 1.0f, b1, b0 };
         }
-        case QuillonEngine::bell:
+        case BandCodes::bell:
         default: return Array::makePeakFilter (sampleRate, f, qf, gain);
     }
 }

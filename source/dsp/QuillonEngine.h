@@ -6,9 +6,10 @@
 #include <atomic>
 #include <memory>
 
-#include "../processor/FrequencyTable.h"
+#include "BandCodes.h"
 #include "BandResponseSnapshot.h"
 #include "ColouringStage.h"
+#include "FrequencyTable.h"
 #include "HpeqInstance.h"
 #include "MatchedSlot.h"
 #include "SvfCascade.h"
@@ -20,7 +21,7 @@
     thread for the processing engine, the message thread for the display engine). Only the
     per-band routing (bypass, channel mode) may also be written from a state restore on
     another thread, which is why it is atomic. */
-class QuillonEngine
+class QuillonEngine : public BandCodes
 {
 public:
     using BandInfo = FrequencyTable::BandInfo;
@@ -33,21 +34,6 @@ public:
     static constexpr int numBands = FrequencyTable::numBands;
     static constexpr int maxStages = 12;
 
-    enum FilterType
-    {
-        bell = 0, lowShelf, highShelf, highCut, lowCut, notch, bandPass, allPass, numFilterTypes
-    };
-
-    enum EqMode
-    {
-        normal = 0, console, punchy, modern, rovediClean, rovediTube, numEqModes
-    };
-
-    enum ChannelMode
-    {
-        bothChannels = 0, midOnly, sideOnly
-    };
-
     static constexpr float minGainDb = -12.0f;
     static constexpr float maxGainDb = 12.0f;
     static constexpr double minQ = 0.1;
@@ -55,10 +41,14 @@ public:
     static constexpr double initialQ = 4.318;
     /** 1/sqrt(2) in single precision: the Butterworth Q a band takes when it becomes a cut. */
     static constexpr double cutDefaultQ = 0.70710677;
+    static constexpr float minPunchySustain = 0.4f;
+    static constexpr float maxPunchySustain = 0.9f;
+    /** Shelf-dip moves below this are ignored, so that automation jitter causes no redesign. */
+    static constexpr float shelfDipEpsilon = 1.0e-6f;
     /** Slope moves at or below this are ignored, so that automation jitter causes no redesign. */
     static constexpr float slopeChangeThreshold = 0.001f;
 
-    /** The engine-wide voicing; the processor and the editor write these fields directly. */
+    /** The engine-wide voicing: EQ mode, console flavour, punch sustain and shelf dip. */
     struct Voicing
     {
         int eqMode = normal;
@@ -165,9 +155,21 @@ public:
     int getLatencySamples() const noexcept { return colouring.getLatencySamples(); }
     const ColouringStage& getColouringStage() const noexcept { return colouring; }
 
-    Voicing voicing;
+    const Voicing& getVoicing() const noexcept { return voicing; }
+    /** The one way to change the voicing: stores it clamped, recalibrates the colouring stage
+        when the mode or flavour changes and redesigns every band when a design depends on what
+        changed. Returns whether anything a design uses changed. */
+    bool setVoicing (const Voicing& newVoicing);
 
 private:
+    friend struct EngineTestAccess; // tests run one voicing's designs through another's audio path
+
+    static constexpr double minDesignFrequencyHz = 20.0;
+    static constexpr double maxDesignFrequencyRatio = 0.499; // of the sample rate: keeps designs below Nyquist
+    static constexpr float bandActiveDb = 0.01f;             // smaller gains skip the band in the audio path
+    static constexpr double matchedRangeRatio = 0.07;        // of the sample rate: bells above ask for a matched design
+    static constexpr int crossfadeSamples = 128;
+
     struct Band
     {
         float gain = 0.0f;
@@ -203,7 +205,10 @@ private:
     double designFrequency (int band) const noexcept;
     void zeroStagesFrom (Band& b, int firstSlot, int endSlot) noexcept;
 
-    void designBell (Band& b, double fc, double q);
+    /** Whether a bell band's design comes from the matched-design worker in the current voicing. */
+    bool wantsMatchedDesign (int band) const noexcept;
+    void designBell (Band& b, double fc, double q, float gainDb, bool matched);
+    void designNotch (Band& b, double fc);
     void designShelves (Band& b, double fc, double q);
     void designAllPass (Band& b, double fc, double q);
     void setStageDesign (Band& b, int slot, int type, double fc, double q, float gainDb);
@@ -219,6 +224,7 @@ private:
     std::array<Band, numBands> bands;
     std::atomic<int> numChannelModeBands { 0 };
 
+    Voicing voicing;
     double sampleRate = 44100.0;
     juce::dsp::ProcessSpec lastSpec { 44100.0, 512, 2 };
     bool prepared = false;

@@ -1,7 +1,7 @@
 #include "ParameterLayout.h"
 
 #include "../dsp/QuillonEngine.h"
-#include "FrequencyTable.h"
+#include "../dsp/FrequencyTable.h"
 
 namespace ParameterLayout
 {

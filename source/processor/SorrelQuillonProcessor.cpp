@@ -11,13 +11,10 @@ constexpr int constructionChannels = 2;
 constexpr double constructionSampleRate = 44100.0;
 
 constexpr float inactiveThreshold = 0.5f;    // "active" is a boolean parameter stored as 0..1
-constexpr float shelfDipEpsilon = 1.0e-6f;
 constexpr float gainRedesignThresholdDb = 0.01f;
 constexpr float qRedesignThreshold = 0.05f;
 constexpr float slopeRedesignThreshold = 0.005f;
 constexpr float outputLevelSmoothing = 0.3f; // share of the new block's RMS in the meter value
-constexpr float minPunchySustain = 0.4f;
-constexpr float maxPunchySustain = 0.9f;
 
 const juce::Identifier parametersType { "PARAMETERS" };
 const juce::Identifier bandBypassProperty { "bandBypass" };
@@ -90,12 +87,16 @@ void SorrelQuillonProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     currentBlockSize = juce::jmax (1, maximumBlockSize);
     const int numChannels = juce::jmax (1, getTotalNumOutputChannels());
 
+    syncVoicing();
+
     for (int band = 0; band < QuillonEngine::numBands; ++band)
     {
+        // The type goes first: turning into a cut resets the band's Q, which must not
+        // overwrite the Q the parameter holds.
         const auto& p = bandParams[static_cast<size_t> (band)];
+        audioEngine.setBandFilterType (band, truncateToInt (p.type->load()));
         audioEngine.setBandGain (band, p.gain->load());
         audioEngine.setBandQ (band, p.q->load());
-        audioEngine.setBandFilterType (band, truncateToInt (p.type->load()));
         audioEngine.setBandSlope (band, p.slope->load());
     }
 
@@ -175,7 +176,7 @@ void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noe
         return;
     }
 
-    applyVoicing();
+    syncVoicing();
     mixSmoother.setTargetValue (mixParam->load());
     const bool blend = ! isolateRequested.load() && (mixSmoother.getTargetValue() < 1.0f || mixSmoother.isSmoothing());
 
@@ -204,7 +205,7 @@ void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noe
         audioEngine.process (block);
     }
 
-    const int mode = audioEngine.voicing.eqMode;
+    const int mode = audioEngine.getVoicing().eqMode;
     const bool engineAddsLatency = (mode == QuillonEngine::console || mode == QuillonEngine::rovediTube)
                                    && audioEngine.hasOversampler() && ! audioEngine.isIsolating();
     const bool engaged = ! engineAddsLatency;
@@ -227,53 +228,22 @@ void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noe
     updateOutputLevel (buffer);
 }
 
-void SorrelQuillonProcessor::applyVoicing() noexcept
-{
-    if (syncVoicing() && audioEngine.isPrepared())
-        for (int band = 0; band < QuillonEngine::numBands; ++band)
-            audioEngine.updateFilterCoefficients (band, true);
-}
-
 bool SorrelQuillonProcessor::settleMatchedDesigns (int timeoutMs)
 {
-    applyVoicing();
+    syncVoicing();
     const bool answered = audioEngine.waitForMatchedDesigns (timeoutMs);
     audioEngine.installMatchedDesigns (false);
     return answered;
 }
 
-bool SorrelQuillonProcessor::syncVoicing() noexcept
+void SorrelQuillonProcessor::syncVoicing() noexcept
 {
-    auto& voicing = audioEngine.voicing;
-
-    // The EQ mode and the console flavour both recalibrate the colouring stage.
-    const auto syncColouringCode = [this] (const std::atomic<float>* parameter, int& field)
-    {
-        const int code = truncateToInt (parameter->load());
-
-        if (code == field)
-            return false;
-
-        field = code;
-        audioEngine.updateTransformerFilter();
-        audioEngine.updateGlobalSaturation();
-        return true;
-    };
-
-    bool changed = syncColouringCode (eqModeParam, voicing.eqMode);
-    changed = syncColouringCode (consoleParam, voicing.consoleType) || changed;
-
-    voicing.punchySustain = juce::jlimit (minPunchySustain, maxPunchySustain, punchySustainParam->load());
-
-    const float shelfDip = juce::jlimit (0.0f, 1.0f, shelfDipParam->load());
-
-    if (std::abs (shelfDip - voicing.shelfDip) >= shelfDipEpsilon)
-    {
-        voicing.shelfDip = shelfDip;
-        changed = true;
-    }
-
-    return changed;
+    QuillonEngine::Voicing voicing;
+    voicing.eqMode = truncateToInt (eqModeParam->load());
+    voicing.consoleType = truncateToInt (consoleParam->load());
+    voicing.punchySustain = punchySustainParam->load();
+    voicing.shelfDip = shelfDipParam->load();
+    audioEngine.setVoicing (voicing);
 }
 
 void SorrelQuillonProcessor::syncIsolate() noexcept
@@ -312,9 +282,13 @@ void SorrelQuillonProcessor::syncBands (int numSamples) noexcept
         const float slopeTarget = p.slope->load();
         const int type = truncateToInt (p.type->load());
 
-        // Most bands sit still: nothing ramps, nothing moved, nothing to redesign.
-        if (! gain.isSmoothing() && ! q.isSmoothing() && ! slope.isSmoothing() && gainTarget == gain.getTargetValue()
-            && qTarget == q.getTargetValue() && slopeTarget == slope.getTargetValue() && type == audioEngine.getBandType (band))
+        // Most bands sit still: nothing ramps, nothing moved, and the engine already holds what
+        // the smoothers hold (a type switch or a prepare may have changed the engine's Q).
+        const bool still = ! gain.isSmoothing() && ! q.isSmoothing() && ! slope.isSmoothing() && gainTarget == gain.getTargetValue()
+                           && qTarget == q.getTargetValue() && slopeTarget == slope.getTargetValue()
+                           && type == audioEngine.getBandType (band);
+
+        if (still && engineHolds (band, gain.getCurrentValue(), q.getCurrentValue(), slope.getCurrentValue()))
             continue;
 
         setTarget (gain, gainTarget);
@@ -331,15 +305,35 @@ void SorrelQuillonProcessor::syncBands (int numSamples) noexcept
         const float smoothedQ = q.skip (numSamples);
         const float smoothedSlope = slope.skip (numSamples);
 
-        if (gainWasRamping || std::abs (smoothedGain - audioEngine.getBandGain (band)) > gainRedesignThresholdDb)
+        if (gainWasRamping || ! gainHolds (band, smoothedGain))
             audioEngine.setBandGain (band, smoothedGain);
 
-        if (qWasRamping || std::abs (smoothedQ - audioEngine.getBandQ (band)) > qRedesignThreshold)
+        if (qWasRamping || ! qHolds (band, smoothedQ))
             audioEngine.setBandQ (band, smoothedQ);
 
-        if (slopeWasRamping || std::abs (smoothedSlope - audioEngine.getBandSlope (band)) > slopeRedesignThreshold)
+        if (slopeWasRamping || ! slopeHolds (band, smoothedSlope))
             audioEngine.setBandSlope (band, smoothedSlope);
     }
+}
+
+bool SorrelQuillonProcessor::gainHolds (int band, float gain) const noexcept
+{
+    return std::abs (gain - audioEngine.getBandGain (band)) <= gainRedesignThresholdDb;
+}
+
+bool SorrelQuillonProcessor::qHolds (int band, float q) const noexcept
+{
+    return std::abs (q - audioEngine.getBandQ (band)) <= qRedesignThreshold;
+}
+
+bool SorrelQuillonProcessor::slopeHolds (int band, float slope) const noexcept
+{
+    return std::abs (slope - audioEngine.getBandSlope (band)) <= slopeRedesignThreshold;
+}
+
+bool SorrelQuillonProcessor::engineHolds (int band, float gain, float q, float slope) const noexcept
+{
+    return gainHolds (band, gain) && qHolds (band, q) && slopeHolds (band, slope);
 }
 
 void SorrelQuillonProcessor::applyBallast (juce::AudioBuffer<float>& buffer) noexcept

@@ -86,10 +86,14 @@ private:
     using QSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
-    bool syncVoicing() noexcept;
-    void applyVoicing() noexcept;
+    void syncVoicing() noexcept;
     void syncIsolate() noexcept;
     void syncBands (int numSamples) noexcept;
+    /** Whether the engine's band already holds a value, within the redesign thresholds. */
+    bool gainHolds (int band, float gain) const noexcept;
+    bool qHolds (int band, float q) const noexcept;
+    bool slopeHolds (int band, float slope) const noexcept;
+    bool engineHolds (int band, float gain, float q, float slope) const noexcept;
     void applyBallast (juce::AudioBuffer<float>& buffer) noexcept;
     void blendDry (juce::AudioBuffer<float>& buffer) noexcept;
     void feedAnalyzer (const juce::AudioBuffer<float>& buffer) noexcept;

@@ -110,7 +110,9 @@ TEST (AudioPath, PunchyBoostsFollowThePeakEnvelopeAndCutsNever)
 
     // A tiny impulse keeps the envelope near 0: the boost plays with its sustain share.
     EngineRig boost (fs, QuillonEngine::punchy);
-    boost.engine->voicing.punchySustain = 0.6f;
+    auto voicing = boost.engine->getVoicing();
+    voicing.punchySustain = 0.6f;
+    boost.engine->setVoicing (voicing);
     boost.setBand (band, QuillonEngine::bell, 6.0f, 4.318, 0.0f);
     boost.settle();
     boost.engine->reset();

@@ -2,6 +2,7 @@
 
 #include "dsp/MatchedBellDesigner.h"
 #include "support/EngineRig.h"
+#include "support/EngineTestAccess.h"
 
 // What the display engine publishes must be what the audio engine plays.
 
@@ -13,7 +14,9 @@ struct DisplayRig
 {
     explicit DisplayRig (int mode = QuillonEngine::normal)
     {
-        engine.voicing.eqMode = mode;
+        QuillonEngine::Voicing voicing;
+        voicing.eqMode = mode;
+        engine.setVoicing (voicing);
         engine.prepare ({ fs, 128, 2 });
     }
 
@@ -66,7 +69,7 @@ TEST (BandResponseSnapshot, DrawsWhatTheAudioEngineMeasures)
         EngineRig audio (fs, c.mode);
         display.setBand (c.band, c.type, c.gain, c.q, c.slope);
         audio.setBand (c.band, c.type, c.gain, c.q, c.slope);
-        audio.engine->voicing.eqMode = QuillonEngine::normal; // measure the bands without colouring
+        EngineTestAccess::voicing (*audio.engine).eqMode = QuillonEngine::normal; // measure the bands without colouring
         const auto measured = audio.response (1 << 16);
         const double fc = EngineRig::bandHz (c.band);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineRig.h"
+#include "support/EngineTestAccess.h"
 
 // The bell is measured against the closed-form properties of the Butterworth high-order
 // parametric design: exactly the set gain at the centre, half the dB gain at two band edges
@@ -92,10 +93,12 @@ INSTANTIATE_TEST_SUITE_P (Table, BellResponse, ::testing::ValuesIn (bellCases));
 double measuredQ (double sampleRate, int band, float gainDb, int mode, int consoleType)
 {
     EngineRig rig (sampleRate, mode);
-    rig.engine->voicing.consoleType = consoleType;
+    auto voicing = rig.engine->getVoicing();
+    voicing.consoleType = consoleType;
+    rig.engine->setVoicing (voicing);
     rig.setBand (band, QuillonEngine::bell, gainDb, 4.318, 0.0f);
     // Measure the design alone: without the colouring or the punch envelope of the mode.
-    rig.engine->voicing.eqMode = QuillonEngine::normal;
+    EngineTestAccess::voicing (*rig.engine).eqMode = QuillonEngine::normal;
     const auto response = rig.response (1 << 16);
 
     const double fc = EngineRig::bandHz (band);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineRig.h"
+#include "support/EngineTestAccess.h"
 
 namespace
 {
@@ -60,9 +61,9 @@ const Voice voices[] = {
 EngineRig colouredRig (int mode, int flavour)
 {
     EngineRig rig (fs, mode);
-    rig.engine->voicing.consoleType = flavour;
-    rig.engine->updateGlobalSaturation();
-    rig.engine->updateTransformerFilter();
+    auto voicing = rig.engine->getVoicing();
+    voicing.consoleType = flavour;
+    rig.engine->setVoicing (voicing);
     return rig;
 }
 
@@ -232,7 +233,7 @@ TEST (ColouringStage, RovediCleanIsTheBandOutputBitForBit)
         rig->setBand (5, QuillonEngine::lowCut, 3.0f, 0.7071, 0.5f);
     }
 
-    bandsOnly.engine->voicing.eqMode = QuillonEngine::normal; // same designs, no stage at the end
+    EngineTestAccess::voicing (*bandsOnly.engine).eqMode = QuillonEngine::normal; // same designs, no stage at the end
 
     auto a = sine (300.0, 0.9f, 4096), b = a;
     run (*clean.engine, a);

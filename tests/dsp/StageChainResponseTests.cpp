@@ -83,7 +83,9 @@ TEST (Shelves, ModernModeDipsAtTheCornerAndStillReachesThePlateau)
             const int band = type == QuillonEngine::lowShelf ? 45 : 100;
             const double fc = EngineRig::bandHz (band);
             EngineRig modern (48000.0, QuillonEngine::modern), normal (48000.0);
-            modern.engine->voicing.shelfDip = 0.8f;
+            auto voicing = modern.engine->getVoicing();
+            voicing.shelfDip = 0.8f;
+            modern.engine->setVoicing (voicing);
             modern.setBand (band, type, gain, 0.7071, 0.3f);
             normal.setBand (band, type, gain, 0.7071, 0.3f);
 

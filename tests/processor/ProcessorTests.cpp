@@ -205,7 +205,7 @@ TEST_F (ProcessorTest, GlobalVoicingReachesTheEngine)
     buffer.clear();
     processor.processBlock (buffer, midi);
 
-    const auto& voicing = processor.getAudioEngine().voicing;
+    const auto& voicing = processor.getAudioEngine().getVoicing();
     EXPECT_EQ (voicing.eqMode, QuillonEngine::modern);
     EXPECT_EQ (voicing.consoleType, 2);
     EXPECT_FLOAT_EQ (voicing.punchySustain, 0.8f);

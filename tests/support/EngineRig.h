@@ -12,7 +12,9 @@ struct EngineRig
 
     explicit EngineRig (double rate, int mode = QuillonEngine::normal) : sampleRate (rate)
     {
-        engine->voicing.eqMode = mode;
+        QuillonEngine::Voicing voicing;
+        voicing.eqMode = mode;
+        engine->setVoicing (voicing);
         engine->prepare ({ sampleRate, blockSize, 2 });
     }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "processor/FrequencyTable.h"
+#include "dsp/FrequencyTable.h"
 
 namespace
 {
