@@ -148,8 +148,16 @@ void ColouringStage::prepare (const juce::dsp::ProcessSpec& spec)
     oversampler->initProcessing (spec.maximumBlockSize);
     oversampler->reset();
 
-    transformer.state = new juce::dsp::IIR::Coefficients<float> (
-        juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (sampleRate, placeholderAllPassHz, placeholderAllPassQ));
+    // The running filters keep the coefficient object they were made with (a re-prepare only
+    // adds filters for new channels), so the object is filled in place, never replaced: a
+    // replaced one would leave every later curve change unheard.
+    const auto placeholder = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (sampleRate, placeholderAllPassHz, placeholderAllPassQ);
+
+    if (transformer.state == nullptr)
+        transformer.state = new juce::dsp::IIR::Coefficients<float> (placeholder);
+    else
+        *transformer.state = placeholder;
+
     transformer.prepare (spec);
 
     // The makeup gains depend only on the voice and the sample rate: calibrating them all here

@@ -215,7 +215,13 @@ private:
     void switchHpeqInstance (Band& b) noexcept;
     BellDesign::Coefficients bilinearBell (int band) const noexcept;
 
-    float punchedGain (Band& b, float peak) noexcept;
+    /** The punch envelopes' attack and release coefficients for one block. */
+    struct PunchStep
+    {
+        float attack = 0.0f, release = 0.0f;
+    };
+
+    float punchedGain (Band& b, float peak, const PunchStep& step) noexcept;
     void processBand (Band& b, juce::dsp::AudioBlock<float>& block, float gainDb) noexcept;
     void processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, float punchScale) noexcept;
     void processSvf (Band& b, juce::dsp::AudioBlock<float>& block) noexcept;

@@ -41,8 +41,16 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
 
     float peak = 0.0f;
 
+    // The envelopes step once per block, so the per-sample coefficients are raised to the
+    // block's length: attack and release keep their time constants whatever the block size.
+    PunchStep punchStep;
+
     if (punchyMode)
     {
+        const auto length = static_cast<float> (numSamples);
+        punchStep.attack = std::pow (bands[0].punchAttack, length);
+        punchStep.release = std::pow (bands[0].punchRelease, length);
+
         for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
         {
             const auto range = juce::FloatVectorOperations::findMinAndMax (block.getChannelPointer (ch), static_cast<int> (numSamples));
@@ -70,7 +78,7 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
 
     for (auto& b : bands)
     {
-        const float gain = punchyMode ? punchedGain (b, peak) : b.gain;
+        const float gain = punchyMode ? punchedGain (b, peak, punchStep) : b.gain;
 
         if (b.bypassed.load (std::memory_order_relaxed))
             continue;
@@ -122,13 +130,13 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
         colouring.process (block, boostSum);
 }
 
-float QuillonEngine::punchedGain (Band& b, float peak) noexcept
+float QuillonEngine::punchedGain (Band& b, float peak, const PunchStep& step) noexcept
 {
     if (b.gain <= bandActiveDb)
         return b.gain; // cuts are never modulated
 
     auto& e = b.punchEnvelope;
-    const float coefficient = peak > e ? b.punchAttack : b.punchRelease;
+    const float coefficient = peak > e ? step.attack : step.release;
     e = e * coefficient + (1.0f - coefficient) * peak;
 
     const float sustain = voicing.punchySustain;

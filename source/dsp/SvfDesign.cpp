@@ -161,9 +161,15 @@ void designCut (SvfCascade& svf, bool lowCut, double centreHz, double q, float s
 
     const double partialStageCutoff = partial ? partialCutoff (cutoff) : cutoff;
 
+    // The extra stage repeats the stages that make the corner: the whole stages, or the
+    // partial stage when it is the only one. At the main cutoff of a lone partial stage it
+    // would sit 1.5 octaves away and move the corner instead of steepening it.
+    const double extraStageCutoff = whole > 0 ? cutoff : partialStageCutoff;
+
     for (int i = 0; i < svf.stageCount; ++i)
     {
-        const double stageCutoff = limitStageCutoff (partial && i == whole ? partialStageCutoff : cutoff, fs);
+        const double designedCutoff = i == designed ? extraStageCutoff : (partial && i == whole ? partialStageCutoff : cutoff);
+        const double stageCutoff = limitStageCutoff (designedCutoff, fs);
         svf.stages[static_cast<size_t> (i)].setCoefficients (std::tan (pi * stageCutoff / fs), butterworthDamping);
     }
 }

@@ -144,6 +144,74 @@ TEST (AudioPath, PunchyBoostsFollowThePeakEnvelopeAndCutsNever)
     }
 }
 
+TEST (AudioPath, PunchyBoostRecoversWithTheEnvelopesReleaseTimeConstant)
+{
+    // A full-scale block charges the envelope to 1; over silence it falls as exp(-t / 75 ms),
+    // whatever the block size. The boost then plays with gain 6 * (0.6 + 0.4 e) dB, which shows
+    // as the scale of the band's difference signal against an uncharged twin on quiet noise.
+    constexpr int band = 60;
+    constexpr float sustain = 0.6f, boostDb = 6.0f;
+    constexpr double releaseSeconds = 0.075;
+    constexpr int block = static_cast<int> (EngineRig::blockSize);
+
+    const auto punchyRig = [&]
+    {
+        auto rig = std::make_unique<EngineRig> (fs, QuillonEngine::punchy);
+        auto voicing = rig->engine->getVoicing();
+        voicing.punchySustain = sustain;
+        rig->engine->setVoicing (voicing);
+        rig->setBand (band, QuillonEngine::bell, boostDb, 4.318, 0.0f);
+        return rig;
+    };
+    const auto runBlock = [] (EngineRig& rig, juce::AudioBuffer<float>& buffer)
+    {
+        juce::dsp::AudioBlock<float> view (buffer);
+        rig.engine->process (view);
+    };
+
+    for (int silentBlocks : { 20, 28, 56, 112 }) // from 53 ms on: the loud block's ringing has died away
+    {
+        SCOPED_TRACE (silentBlocks);
+        auto charged = punchyRig(), twin = punchyRig();
+
+        juce::AudioBuffer<float> loud (2, block);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (loud.getWritePointer (c), 1.0f, block);
+        runBlock (*charged, loud);
+
+        for (int i = 0; i < silentBlocks; ++i)
+        {
+            juce::AudioBuffer<float> silence (2, block);
+            silence.clear();
+            runBlock (*charged, silence);
+            silence.clear();
+            runBlock (*twin, silence);
+        }
+
+        // Quiet noise into both: the charged band's difference signal over the twin's.
+        const auto quiet = noise (2, block);
+        juce::AudioBuffer<float> a (quiet), b (quiet);
+        a.applyGain (1.0e-3f);
+        b.applyGain (1.0e-3f);
+        const juce::AudioBuffer<float> input (a);
+        runBlock (*charged, a);
+        runBlock (*twin, b);
+
+        double cross = 0.0, twinEnergy = 0.0;
+        for (int i = 0; i < block; ++i)
+        {
+            const double da = a.getSample (0, i) - input.getSample (0, i), db = b.getSample (0, i) - input.getSample (0, i);
+            cross += da * db;
+            twinEnergy += db * db;
+        }
+
+        // The envelope after the silence and this block's own step.
+        const double envelope = std::exp (-static_cast<double> ((silentBlocks + 1) * block) / (fs * releaseSeconds));
+        const double expectedDb = boostDb * (1.0 - sustain) * envelope;
+        EXPECT_NEAR (toDb (cross / twinEnergy), expectedDb, 0.02);
+    }
+}
+
 TEST (AudioPath, AMidOnlyBandLeavesTheSideUntouched)
 {
     EngineRig rig (fs);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/CutModel.h"
 #include "support/EngineRig.h"
 
 // Cuts: the band frequency is the -3 dB point of the whole cascade, slope 0..1 gives 1..8
@@ -9,14 +10,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-/** One bilinear Butterworth stage (s-domain s^2 + sqrt2 s + 1, prewarped to `cutoffHz`). */
-std::complex<double> butterworthStage (bool highPass, double f, double cutoffHz, double fs)
-{
-    const std::complex<double> s (0.0, std::tan (pi * f / fs) / std::tan (pi * cutoffHz / fs));
-    const auto denominator = s * s + std::sqrt (2.0) * s + 1.0;
-    return (highPass ? s * s : 1.0) / denominator;
-}
 
 /** The cutoff at which `stages` identical stages are 3 dB down at `bandHz`. */
 double cutoffForMinusThreeDb (bool highPass, int stages, double bandHz, double fs)
@@ -72,7 +65,7 @@ TEST (Cuts, BandFrequencyIsTheMinusThreeDecibelPointAndEachStageAddsTwelveDecibe
         for (double ratio : { 1.0 / 8.0, 1.0 / 4.0, 1.0 / 2.0, 1.0 / 1.5, 1.5, 2.0, 4.0, 8.0 })
         {
             const double f = fc * ratio;
-            const double expected = c.stages * toDb (std::abs (butterworthStage (highPass, f, cutoff, c.fs)));
+            const double expected = c.stages * toDb (std::abs (CutModel::stage (highPass, f, cutoff, c.fs)));
 
             if (f < 0.49 * c.fs && expected > -110.0)
             {
@@ -96,36 +89,44 @@ TEST (Cuts, GainIsThePassbandLevel)
 
 TEST (Cuts, QAboveThreeQuartersBlendsInOneMoreStageWithoutAPeak)
 {
-    // At slope 0 the cut is one stage 3 dB down at the band, and the extra stage sits at the
-    // main cutoff, 1.5 octaves into the passband side (the partial stage's edge ratio of 8,
-    // halved in octaves). The blend is (1 - r) + r * stage, r = ln(Q / 0.7071) / ln(20 / 0.7071).
+    // The extra stage repeats the corner's stages and is complete at Q 20, so it steepens
+    // the cut without moving it far and without a peak (measured against the closed form).
     const double fs = 48000.0;
     const int band = 60;
     const double fc = EngineRig::bandHz (band);
 
     for (int type : { QuillonEngine::lowCut, QuillonEngine::highCut })
     {
-        const bool highPass = type == QuillonEngine::lowCut;
-        const double stageCutoff = cutoffForMinusThreeDb (highPass, 1, fc, fs);
-        const double mainCutoff = highPass ? stageCutoff * std::sqrt (8.0) : stageCutoff / std::sqrt (8.0);
-
-        for (double q : { 0.75, 1.0, 4.318, 10.0, 20.0, 30.0 })
+        for (float slope : { 0.0f, 0.5f, 1.0f })
         {
-            SCOPED_TRACE (::testing::Message() << "type " << type << ", Q " << q);
-            EngineRig rig (fs);
-            rig.setBand (band, type, 0.0f, q, 0.0f);
-            const auto response = rig.response();
-            const double r = q > 0.75 ? std::clamp (std::log (q / 0.7071) / std::log (20.0 / 0.7071), 0.0, 1.0) : 0.0;
-
-            for (double ratio : { 1.0 / 8.0, 1.0 / 3.0, 1.0, 2.0, 4.0, 8.0 })
+            for (double q : { 0.75, 1.0, 4.318, 10.0, 20.0, 30.0 })
             {
-                const double f = fc * ratio;
-                const auto expected = butterworthStage (highPass, f, stageCutoff, fs) * ((1.0 - r) + r * butterworthStage (highPass, f, mainCutoff, fs));
-                EXPECT_NEAR (response.gainDb (f), toDb (std::abs (expected)), 0.02) << f << " Hz";
-            }
+                SCOPED_TRACE (::testing::Message() << "type " << type << ", slope " << slope << ", Q " << q);
+                EngineRig rig (fs);
+                rig.setBand (band, type, 0.0f, q, slope);
+                const auto response = rig.response();
+                const auto model = CutModel::design (type == QuillonEngine::lowCut, fc, q, slope, fs);
 
-            const auto db = response.spectrumDb();
-            EXPECT_LT (*std::max_element (db.begin(), db.end()), 0.001);
+                for (double ratio : { 1.0 / 8.0, 1.0 / 3.0, 1.0 / 1.5, 1.0, 1.5, 2.0, 4.0, 8.0 })
+                {
+                    const double expected = model.gainDb (fc * ratio);
+
+                    if (expected > -110.0)
+                    {
+                        EXPECT_NEAR (response.gainDb (fc * ratio), expected, 0.02 + 0.002 * std::abs (expected)) << fc * ratio << " Hz";
+                    }
+                }
+
+                // At Q 20 (and above) the band frequency gets one more stage's attenuation:
+                // at slope 0 the lone stage doubles, -6 dB at the band.
+                if (slope == 0.0f && q >= 20.0)
+                {
+                    EXPECT_NEAR (response.gainDb (fc), -6.0, 0.05);
+                }
+
+                const auto db = response.spectrumDb();
+                EXPECT_LT (*std::max_element (db.begin(), db.end()), 0.001);
+            }
         }
     }
 }
