@@ -8,6 +8,7 @@
 #include "../processor/ParameterLayout.h"
 #include "../processor/SafeXml.h"
 #include "../processor/SorrelQuillonProcessor.h"
+#include "RegularFile.h"
 
 namespace
 {
@@ -17,7 +18,6 @@ constexpr const char* globalTag = "Global";
 constexpr const char* bandTag = "Band";
 constexpr int schemaVersion = 1;
 constexpr float changeTolerance = 0.0005f; // normalised: below one knob step
-constexpr int64_t maxPresetFileBytes = 1024 * 1024;
 
 const char* const globalIds[] = { ParameterLayout::Ids::mix, ParameterLayout::Ids::eqMode, ParameterLayout::Ids::vintageConsole,
                                   ParameterLayout::Ids::punchySustain, ParameterLayout::Ids::shelfDip };
@@ -143,7 +143,7 @@ void PresetManager::rescan()
     {
         juce::MemoryBlock data;
 
-        if (file.getSize() > maxPresetFileBytes || ! file.loadFileAsData (data))
+        if (! RegularFile::read (file, maxFileBytes, data).ok)
             continue;
 
         if (const auto xml = parsePreset (data.getData(), data.getSize()))
@@ -194,7 +194,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info
     const juce::File file (info.file);
     juce::MemoryBlock data;
 
-    if (! juce::File::isAbsolutePath (info.file) || file.getSize() > maxPresetFileBytes || ! file.loadFileAsData (data))
+    if (! juce::File::isAbsolutePath (info.file) || ! RegularFile::read (file, maxFileBytes, data).ok)
         return {};
 
     return parsePreset (data.getData(), data.getSize());

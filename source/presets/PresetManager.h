@@ -24,6 +24,8 @@ public:
     };
 
     static constexpr const char* fileExtension = ".wrenpreset";
+    /** Larger files are not presets; they are skipped unread. */
+    static constexpr size_t maxFileBytes = 1024 * 1024;
     static constexpr const char* rootTag = "WrenPreset";
 
     /** "WREN EQ/Presets" under the user's documents folder. */

@@ -2,6 +2,7 @@
 
 #include "SafeXml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -65,20 +66,28 @@ void keepMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorVal
 }
 } // namespace
 
-juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
+juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters, juce::String* whyNot)
 {
+    const auto refuse = [whyNot] (const juce::String& reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+
+        return juce::ValueTree();
+    };
+
     if (data == nullptr || sizeInBytes <= headerBytes)
-        return {};
+        return refuse ("too short to hold a state");
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
 
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return {};
+        return refuse ("no state header");
 
     const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
 
     if (storedLength < 1)
-        return {};
+        return refuse ("the header announces no document");
 
     const auto textLength = static_cast<int> (juce::jmin (static_cast<size_t> (storedLength), static_cast<size_t> (sizeInBytes - headerBytes)));
     const auto* text = reinterpret_cast<const char*> (bytes + headerBytes);
@@ -86,14 +95,23 @@ juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProces
     // Text that is not UTF-8, or nested deeper than this plug-in ever writes, is refused.
     auto xml = SafeXml::parse (text, static_cast<size_t> (textLength));
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return {};
+    if (xml == nullptr)
+        return refuse ("the document is not well-formed UTF-8 XML");
+
+    if (! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return refuse ("its root is <" + xml->getTagName() + ">, not <" + parameters.state.getType().toString() + ">");
 
     removeTextElements (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid())
-        return {};
+        return refuse ("the document is not a value tree");
+
+    const bool namesAParameter = std::any_of (tree.begin(), tree.end(), [&parameters] (const juce::ValueTree& child)
+                                              { return child.hasType (paramType) && parameters.getParameter (child[idProperty].toString()) != nullptr; });
+
+    if (! namesAParameter && whyNot != nullptr)
+        *whyNot = "it names none of the plug-in's parameters";
 
     makeValuesSafe (tree, parameters);
     keepMissingParameters (tree, parameters);

@@ -13,5 +13,9 @@ namespace StateDocument
 inline constexpr juce::uint32 magic = 0x21324356; // "VC2!"
 inline constexpr int headerBytes = 8;
 
-juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters);
+/** The tree to restore, or an invalid tree; `whyNot` (when given) then says why. A document
+    that names none of the parameters is restorable (it changes nothing) but gets a reason too,
+    for callers that must tell the user their file was not a state of this plug-in. */
+juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters,
+                      juce::String* whyNot = nullptr);
 } // namespace StateDocument

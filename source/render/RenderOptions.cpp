@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "../dsp/FrequencyTable.h"
+
 namespace
 {
 using ParseResult = RenderOptions::ParseResult;
@@ -103,20 +105,31 @@ ParseResult parseSetting (const juce::String& text, const juce::AudioProcessor& 
     const auto* parameter = findParameter (processor, id);
 
     if (parameter == nullptr)
+    {
+        // A band family with a band number past the table: name the numbers that exist.
+        const auto family = id.trimCharactersAtEnd ("0123456789");
+
+        if (family != id && juce::StringArray { "band", "bandQ", "bandType", "bandSlope" }.contains (family))
+            return fail ("unknown parameter ID '" + id + "': bands are numbered " + family + "0.." + family
+                         + juce::String (FrequencyTable::numBands - 1));
+
         return fail ("unknown parameter ID '" + id + "'; did you mean '" + nearestParameterId (processor, id) + "'?");
+    }
 
-    double value = 0.0;
+    double parsed = 0.0;
 
-    if (! parseNumber (valueText, value))
+    if (! parseNumber (valueText, parsed))
         return fail ("value of " + id + " is not a number: '" + valueText + "'");
 
+    // Compared as the parameter stores it: "0.4" is exactly the range's single-precision 0.4.
+    const auto value = static_cast<float> (parsed);
     const auto& range = parameter->getNormalisableRange();
 
     if (value < range.start || value > range.end)
         return fail ("value of " + id + " is out of range: " + valueText + " (allowed " + juce::String (range.start) + " .. "
                      + juce::String (range.end) + ")");
 
-    options.settings.push_back ({ id, static_cast<float> (value) });
+    options.settings.push_back ({ id, value });
     return { true, {} };
 }
 
@@ -130,18 +143,51 @@ juce::String RenderOptions::usage()
 {
     return "usage: lusk-eq-render [options] INPUT OUTPUT\n"
            "  Runs INPUT (WAV, AIFF or FLAC, mono or stereo) through LUSK EQ Rovedi into OUTPUT\n"
-           "  (WAV, AIFF or FLAC by its extension) at the input's sample rate.\n"
+           "  (WAV, AIFF or FLAC by its extension) at the input's sample rate. OUTPUT is written\n"
+           "  beside itself as NAME.lusk-eq-render-PID.partial and renamed into place when complete;\n"
+           "  an existing OUTPUT keeps its permissions, and a link is written through to its target.\n"
+           "\n"
            "options:\n"
            "  --set ID=VALUE              set a parameter in its own units (repeatable), e.g. --set band53=6\n"
            "  --state FILE                restore a saved plug-in state before processing\n"
            "  --save-state FILE           write the plug-in state after processing\n"
-           "  --preset NAME|FILE          apply a factory preset by name, or a .wrenpreset file, before --set\n"
+           "  --preset NAME|FILE          apply a preset by name (factory or user, any case), or a\n"
+           "                              .wrenpreset file\n"
            "  --save-preset FILE          write the settings as a .wrenpreset file after processing\n"
            "  --list-presets              list the factory presets by category\n"
-           "  --bits 16|24|32             output bit depth (32 = 32-bit float WAV); default: the input's\n"
+           "  --bits 16|24|32             output bit depth (32 = 32-bit float WAV); default: the input's,\n"
+           "                              float or 32-bit input gives 32-bit float WAV or 24-bit AIFF/FLAC\n"
            "  --block N                   host block size, 1..8192 (default 512)\n"
            "  --no-latency-compensation   keep the plug-in's latency in the output\n"
-           "  --help                      show this text\n";
+           "  --help                      show this text\n"
+           "\n"
+           "order: --state is restored first, then --preset is applied, then every --set in the\n"
+           "  order given; a later setting of the same parameter wins.\n"
+           "\n"
+           "parameters (--set ID=VALUE, in these units):\n"
+           "  bandN        gain of band N (0..120), -12..12 dB; band N sits on semitone E0 + N,\n"
+           "               20.6 Hz (band0) to 21.1 kHz (band120), A4 = 440 Hz is band53\n"
+           "  bandQN       Q of band N, 0.5..20\n"
+           "  bandTypeN    type of band N: 0 Bell, 1 Low Shelf, 2 High Shelf, 3 High Cut, 4 Low Cut,\n"
+           "               5 Notch, 6 Band Pass, 7 All Pass\n"
+           "  bandSlopeN   slope of band N, 0..1: bell order 1..10 (mesa), shelf stages 1..8,\n"
+           "               cut steepness 12 + 84 x slope dB/oct\n"
+           "  selectedBand 0..120      active   0 off, 1 on      mix   0..1 (dry..wet)\n"
+           "  eqMode       0 Normal, 1 Console, 2 Punchy, 3 Modern, 4 Rovedi Clean, 5 Rovedi Tube\n"
+           "  vintageConsole  0 British, 1 American, 2 Air (Console mode)\n"
+           "  punchySustain   0.4..0.9 (Punchy mode)      shelfDip   0..1 (Modern mode)\n"
+           "\n"
+           "output: one line of JSON on success:\n"
+           "  {\"sampleRate\", \"channels\", \"frames\", \"latencySamples\",\n"
+           "   \"input\":  {\"format\", \"bits\", \"sampleType\" (\"integer\"|\"float\"), \"peakDbfs\", \"rmsDbfs\", \"nonFiniteSamples\"},\n"
+           "   \"output\": {the same members, for the file written}}\n"
+           "  Levels are over the finite samples; null means silence. nonFiniteSamples counts NaN and\n"
+           "  infinite samples, which are left out of the levels.\n"
+           "\n"
+           "exit codes:\n"
+           "  0  every requested file was written completely\n"
+           "  1  a file could not be read or written (nothing was replaced; the message says why)\n"
+           "  2  the command line is wrong (nothing was read or written)\n";
 }
 
 RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& args, const juce::AudioProcessor& processor, RenderOptions& options)
@@ -255,11 +301,6 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& args, 
 
     if (options.bits == 32 && ! options.output.hasFileExtension ("wav"))
         return fail ("--bits 32 (float) needs a .wav OUTPUT");
-
-    const auto resolved = [] (const juce::File& f) { return f.isSymbolicLink() ? f.getLinkedTarget() : f; };
-
-    if (resolved (options.input) == resolved (options.output))
-        return fail ("OUTPUT must differ from INPUT");
 
     return { true, {} };
 }

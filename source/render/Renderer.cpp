@@ -1,10 +1,16 @@
 #include "Renderer.h"
 
-#include <cmath>
+#include <optional>
 #include <unistd.h>
 
 #include "../presets/PresetManager.h"
+#include "../presets/RegularFile.h"
 #include "../processor/SorrelQuillonProcessor.h"
+#include "../processor/StateDocument.h"
+#include "FileTarget.h"
+#include "InputAudio.h"
+#include "LevelMeter.h"
+#include "OutputFile.h"
 
 namespace Renderer
 {
@@ -17,6 +23,7 @@ constexpr int minBits = 16;
 constexpr int maxInputChannels = 2;
 constexpr int matchedDesignTimeoutMs = 10000; // only waits as long as the designs take
 constexpr size_t maxPresetSuggestions = 3;
+constexpr size_t maxStateFileBytes = 16 * 1024 * 1024;
 
 struct Failure
 {
@@ -24,41 +31,7 @@ struct Failure
     juce::String message;
 };
 
-/** Peak and mean square over every channel and sample seen. */
-struct LevelMeter
-{
-    double peak = 0.0;
-    double sumOfSquares = 0.0;
-    juce::int64 count = 0;
-
-    void add (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        {
-            const auto* data = buffer.getReadPointer (channel, start);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                peak = std::max (peak, static_cast<double> (std::abs (data[i])));
-                sumOfSquares += static_cast<double> (data[i]) * data[i];
-            }
-        }
-
-        count += static_cast<juce::int64> (buffer.getNumChannels()) * numSamples;
-    }
-
-    static juce::String toDb (double linear)
-    {
-        // Silence has no level in dB; JSON has no -infinity, so it reads null.
-        return linear > 0.0 ? juce::String (20.0 * std::log10 (linear), 2) : juce::String ("null");
-    }
-
-    juce::String toJson() const
-    {
-        const double rms = count > 0 ? std::sqrt (sumOfSquares / static_cast<double> (count)) : 0.0;
-        return "{\"peakDbfs\":" + toDb (peak) + ",\"rmsDbfs\":" + toDb (rms) + "}";
-    }
-};
+juce::String pathOf (const juce::File& file) { return file.getFullPathName(); }
 
 int chooseBits (const RenderOptions& options, const juce::AudioFormatReader& reader)
 {
@@ -84,12 +57,61 @@ std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
     return std::make_unique<juce::WavAudioFormat>();
 }
 
-/** Writes through a temporary file beside the target, renamed into place only on success. */
-bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
+/** The files of one run, resolved, and checked before anything is read or rendered. */
+struct RunFiles
 {
-    juce::TemporaryFile temp (target);
-    return temp.getFile().replaceWithData (data.getData(), data.getSize()) && temp.overwriteTargetFileWithTemporary();
-}
+    FileTarget input, output, state, preset;
+
+    explicit RunFiles (const RenderOptions& options)
+        : input (FileTarget::of (options.input)),
+          output (FileTarget::of (options.output)),
+          state (FileTarget::of (options.saveStateFile)),
+          preset (FileTarget::of (options.savePresetFile)),
+          savesState (options.saveStateFile != juce::File()),
+          savesPreset (options.savePresetFile != juce::File())
+    {
+    }
+
+    /** Two roles naming one file would overwrite the input or one result with another. */
+    void refuseSharedFiles() const
+    {
+        struct Role
+        {
+            const char* name;
+            const FileTarget* target;
+            bool used;
+        };
+
+        const Role roles[] = { { "INPUT", &input, input.exists }, { "OUTPUT", &output, true },
+                               { "the --save-state file", &state, savesState }, { "the --save-preset file", &preset, savesPreset } };
+
+        for (size_t a = 0; a < std::size (roles); ++a)
+            for (size_t b = a + 1; b < std::size (roles); ++b)
+                if (roles[a].used && roles[b].used && roles[a].target->isSameFileAs (*roles[b].target))
+                    throw Failure { usageError, juce::String (roles[b].name) + " must differ from " + roles[a].name + " (both are "
+                                                    + pathOf (roles[b].target->resolved) + ")" };
+    }
+
+    /** Every destination must take a new file now, so that none fails after OUTPUT is replaced. */
+    void refuseUnwritableDestinations() const
+    {
+        const auto check = [] (const FileTarget& target)
+        {
+            if (const auto reason = target.whyNotWritable(); reason.isNotEmpty())
+                throw Failure { runtimeError, "cannot write " + pathOf (target.path) + ": " + reason };
+        };
+
+        check (output);
+
+        if (savesState)
+            check (state);
+
+        if (savesPreset)
+            check (preset);
+    }
+
+    bool savesState, savesPreset;
+};
 
 void restoreState (const RenderOptions& options, SorrelQuillonProcessor& processor)
 {
@@ -98,8 +120,15 @@ void restoreState (const RenderOptions& options, SorrelQuillonProcessor& process
 
     juce::MemoryBlock state;
 
-    if (! options.stateFile.existsAsFile() || ! options.stateFile.loadFileAsData (state))
-        throw Failure { runtimeError, "cannot read state file " + options.stateFile.getFullPathName() };
+    if (const auto read = RegularFile::read (options.stateFile, maxStateFileBytes, state); ! read.ok)
+        throw Failure { runtimeError, "cannot read state file " + pathOf (options.stateFile) + ": " + read.error };
+
+    // The plug-in quietly ignores a foreign blob, as a host needs; here the user must hear of it.
+    juce::String whyNot;
+    StateDocument::read (state.getData(), static_cast<int> (state.getSize()), processor.getParameterState(), &whyNot);
+
+    if (whyNot.isNotEmpty())
+        throw Failure { runtimeError, "STATE is not a saved state of this plug-in (" + whyNot + "): " + pathOf (options.stateFile) };
 
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
@@ -129,14 +158,13 @@ int distance (const juce::String& a, const juce::String& b)
     return row.back();
 }
 
-/** The factory presets closest to `name`, for a usage error. */
+/** The presets (factory and user) closest to `name`, for a usage error. */
 juce::String suggestPresets (const PresetManager& presets, const juce::String& name)
 {
     std::vector<std::pair<int, juce::String>> ranked;
 
     for (const auto& info : presets.getPresets())
-        if (info.isFactory)
-            ranked.push_back ({ info.name.containsIgnoreCase (name) ? 0 : distance (name, info.name), info.name });
+        ranked.push_back ({ info.name.containsIgnoreCase (name) ? 0 : distance (name, info.name), info.name });
 
     std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
     juce::StringArray nearest;
@@ -145,6 +173,17 @@ juce::String suggestPresets (const PresetManager& presets, const juce::String& n
         nearest.add ("\"" + ranked[i].second + "\"");
 
     return nearest.joinIntoString (", ");
+}
+
+/** A preset by name, the exact spelling first, then ignoring case. */
+const PresetManager::Info* findPresetByName (const PresetManager& presets, const juce::String& name)
+{
+    if (const auto* exact = presets.findPreset (name))
+        return exact;
+
+    const auto& all = presets.getPresets();
+    const auto found = std::find_if (all.begin(), all.end(), [&] (const PresetManager::Info& info) { return info.name.equalsIgnoreCase (name); });
+    return found != all.end() ? &*found : nullptr;
 }
 
 void applyPreset (const RenderOptions& options, SorrelQuillonProcessor& processor)
@@ -157,29 +196,29 @@ void applyPreset (const RenderOptions& options, SorrelQuillonProcessor& processo
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
     std::unique_ptr<juce::XmlElement> xml;
 
-    if (file.existsAsFile() || options.preset.endsWithIgnoreCase (PresetManager::fileExtension))
+    if (file.exists() || options.preset.endsWithIgnoreCase (PresetManager::fileExtension))
     {
         juce::MemoryBlock data;
 
-        if (! file.existsAsFile() || ! file.loadFileAsData (data))
-            throw Failure { runtimeError, "cannot read preset file " + file.getFullPathName() };
+        if (const auto read = RegularFile::read (file, PresetManager::maxFileBytes, data); ! read.ok)
+            throw Failure { runtimeError, "cannot read preset file " + pathOf (file) + ": " + read.error };
 
         xml = PresetManager::parsePreset (data.getData(), data.getSize());
 
         if (xml == nullptr)
-            throw Failure { runtimeError, file.getFullPathName() + " is not a preset (a UTF-8 XML document with a WrenPreset root)" };
+            throw Failure { runtimeError, pathOf (file) + " is not a preset (a UTF-8 XML document with a WrenPreset root)" };
     }
     else
     {
-        const auto* info = presets.findPreset (options.preset);
+        const auto* info = findPresetByName (presets, options.preset);
 
-        if (info == nullptr || ! info->isFactory)
-            throw Failure { usageError, "no factory preset is called \"" + options.preset + "\"; nearest: " + suggestPresets (presets, options.preset) };
+        if (info == nullptr)
+            throw Failure { usageError, "no preset is called \"" + options.preset + "\"; nearest: " + suggestPresets (presets, options.preset) };
 
         xml = presets.readPresetXml (*info);
 
         if (xml == nullptr)
-            throw Failure { runtimeError, "cannot read the factory preset \"" + options.preset + "\"" };
+            throw Failure { runtimeError, "cannot read the preset \"" + info->name + "\"" };
     }
 
     presets.applyXml (*xml);
@@ -208,6 +247,8 @@ void applySettings (const RenderOptions& options, SorrelQuillonProcessor& proces
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
 }
 
+/** A percentage on a terminal for long renders; the line is cleared when it goes away, also
+    when an error ends the render, so the error starts on a clean line. */
 class Progress
 {
 public:
@@ -215,6 +256,8 @@ public:
         : err (stream), totalFrames (total), enabled (seconds > progressMinSeconds && isatty (STDERR_FILENO))
     {
     }
+
+    ~Progress() { clear(); }
 
     void update (juce::int64 done)
     {
@@ -230,10 +273,12 @@ public:
         }
     }
 
-    void finish()
+    void clear()
     {
-        if (enabled)
+        if (enabled && lastPercent >= 0)
             err << "\r" << std::string (16, ' ') << "\r" << std::flush;
+
+        lastPercent = -1;
     }
 
 private:
@@ -243,32 +288,57 @@ private:
     int lastPercent = -1;
 };
 
+juce::MemoryBlock stateOf (SorrelQuillonProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+juce::MemoryBlock presetOf (SorrelQuillonProcessor& processor, const juce::File& file)
+{
+    PresetManager presets (processor);
+    const auto text = presets.createPresetXml (file.getFileNameWithoutExtension())->toString();
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+void commit (OutputFile& file, const juce::File& target)
+{
+    if (! file.commit())
+        throw Failure { runtimeError, "cannot write " + pathOf (target) + ": " + file.getError() };
+}
+
 int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std::ostream& out, std::ostream& err)
 {
-    // Settings first, so that a wrong preset name is a usage error whatever the files.
+    const RunFiles files (options);
+    files.refuseSharedFiles();
+
+    // Settings next, so that a wrong preset name is a usage error whatever the files.
     restoreState (options, processor);
     applyPreset (options, processor);
     applySettings (options, processor);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    files.refuseUnwritableDestinations();
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto opened = InputAudio::open (files.input.resolved);
 
-    if (options.input.existsAsFile())
-        reader.reset (formats.createReaderFor (options.input));
+    if (opened.reader == nullptr)
+        throw Failure { runtimeError, "cannot read " + pathOf (options.input) + ": " + opened.error };
 
-    if (reader == nullptr)
-        throw Failure { runtimeError, "cannot read " + options.input.getFullPathName() + ": missing, unreadable or not a WAV, AIFF or FLAC file" };
-
-    const int numChannels = static_cast<int> (reader->numChannels);
+    auto& reader = *opened.reader;
+    const int numChannels = static_cast<int> (reader.numChannels);
 
     if (numChannels < 1 || numChannels > maxInputChannels)
         throw Failure { runtimeError, "INPUT has " + juce::String (numChannels) + " channels; only mono and stereo are supported" };
 
-    const double sampleRate = reader->sampleRate;
-    const juce::int64 totalFrames = reader->lengthInSamples;
+    const double sampleRate = reader.sampleRate;
+    const juce::int64 totalFrames = reader.lengthInSamples;
     const int blockSize = options.blockSize;
+    const int bits = chooseBits (options, reader);
+    const auto format = formatFor (options.output);
+
+    if (! format->getPossibleBitDepths().contains (bits))
+        throw Failure { usageError, juce::String (bits) + "-bit output is not possible in " + options.output.getFileName() };
 
     const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (numChannels);
     juce::AudioProcessor::BusesLayout layout;
@@ -286,25 +356,18 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
         err << "warning: matched bell designs were not ready in time; this render may differ from the next\n";
 
     const int latency = options.compensateLatency ? processor.getLatencySamples() : 0;
-    const int bits = chooseBits (options, *reader);
-    const auto format = formatFor (options.output);
 
-    if (! format->getPossibleBitDepths().contains (bits))
-        throw Failure { usageError, juce::String (bits) + "-bit output is not possible in " + options.output.getFileName() };
+    OutputFile outputFile (files.output);
+    auto stream = outputFile.open();
+    std::unique_ptr<juce::AudioFormatWriter> writer;
 
-    juce::TemporaryFile temp (options.output);
-    std::unique_ptr<juce::FileOutputStream> stream (temp.getFile().createOutputStream());
-
-    if (stream == nullptr || stream->failedToOpen() || ! options.output.getParentDirectory().isDirectory())
-        throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() };
-
-    auto* const fileStream = stream.get();
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
+    if (stream != nullptr)
+        writer.reset (format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
 
     if (writer == nullptr)
-        throw Failure { runtimeError, "cannot create a " + juce::String (bits) + "-bit " + format->getFormatName() + " writer" };
+        throw Failure { runtimeError, "cannot write " + pathOf (options.output) + ": "
+                                          + (outputFile.getError().isNotEmpty() ? outputFile.getError()
+                                                                                 : "no " + juce::String (bits) + "-bit " + format->getFormatName() + " writer") };
 
     stream.release(); // the writer owns the stream now
 
@@ -328,8 +391,8 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
 
         if (inputFrames > 0)
         {
-            if (! reader->read (&buffer, 0, inputFrames, position, true, true))
-                throw Failure { runtimeError, "read error in " + options.input.getFullPathName() };
+            if (! reader.read (&buffer, 0, inputFrames, position, true, true))
+                throw Failure { runtimeError, "cannot read " + pathOf (options.input) + " at frame " + juce::String (position) };
 
             inputLevel.add (buffer, 0, inputFrames);
         }
@@ -344,47 +407,46 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
             outputLevel.add (buffer, skip, n - skip);
 
             if (! writer->writeFromAudioSampleBuffer (buffer, skip, n - skip))
-                throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() };
+                throw Failure { runtimeError, "cannot write " + pathOf (options.output) + ": " + outputFile.getError() };
         }
 
         progress.update (position + n);
     }
 
-    progress.finish();
     processor.releaseResources();
+    writer.reset(); // writes the header (and a FLAC stream's end) through the checked stream
+    progress.clear();
 
-    fileStream->flush();
+    if (outputFile.getError().isNotEmpty())
+        throw Failure { runtimeError, "cannot write " + pathOf (options.output) + ": " + outputFile.getError() };
 
-    if (fileStream->getStatus().failed())
-        throw Failure { runtimeError, "cannot write " + options.output.getFullPathName() + ": " + fileStream->getStatus().getErrorMessage() };
+    if (const auto problem = InputAudio::checkWritten (outputFile.getTemporaryFile(), *format, totalFrames, numChannels); problem.isNotEmpty())
+        throw Failure { runtimeError, "cannot write " + pathOf (options.output) + ": the written file is incomplete (" + problem + ")" };
 
-    writer.reset();
+    // Every result is written completely before the first one replaces anything.
+    std::optional<OutputFile> stateFile, presetFile;
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        throw Failure { runtimeError, "cannot move the rendered file into place at " + options.output.getFullPathName() };
+    if (files.savesState && ! stateFile.emplace (files.state).write (stateOf (processor)))
+        throw Failure { runtimeError, "cannot write state file " + pathOf (options.saveStateFile) + ": " + stateFile->getError() };
 
-    if (options.saveStateFile != juce::File())
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
+    if (files.savesPreset && ! presetFile.emplace (files.preset).write (presetOf (processor, options.savePresetFile)))
+        throw Failure { runtimeError, "cannot write preset file " + pathOf (options.savePresetFile) + ": " + presetFile->getError() };
 
-        if (! writeFileAtomically (options.saveStateFile, state))
-            throw Failure { runtimeError, "cannot write state file " + options.saveStateFile.getFullPathName() };
-    }
+    commit (outputFile, options.output);
 
-    if (options.savePresetFile != juce::File())
-    {
-        PresetManager presets (processor);
-        const auto xml = presets.createPresetXml (options.savePresetFile.getFileNameWithoutExtension());
+    if (stateFile)
+        commit (*stateFile, options.saveStateFile);
 
-        if (! PresetManager::writePresetFile (*xml, options.savePresetFile))
-            throw Failure { runtimeError, "cannot write preset file " + options.savePresetFile.getFullPathName() };
-    }
+    if (presetFile)
+        commit (*presetFile, options.savePresetFile);
 
+    const auto sampleType = [] (bool isFloat) { return isFloat ? "\"float\"" : "\"integer\""; };
     out << "{\"sampleRate\":" << juce::String (sampleRate).toStdString() << ",\"channels\":" << numChannels
         << ",\"frames\":" << totalFrames << ",\"latencySamples\":" << processor.getLatencySamples()
-        << ",\"input\":" << inputLevel.toJson().toStdString() << ",\"output\":" << outputLevel.toJson().toStdString() << "}"
-        << std::endl;
+        << ",\"input\":{\"format\":\"" << reader.getFormatName().toStdString() << "\",\"bits\":" << reader.bitsPerSample
+        << ",\"sampleType\":" << sampleType (reader.usesFloatingPointData) << "," << inputLevel.toJsonMembers().toStdString()
+        << "},\"output\":{\"format\":\"" << format->getFormatName().toStdString() << "\",\"bits\":" << bits
+        << ",\"sampleType\":" << sampleType (bits == floatBits) << "," << outputLevel.toJsonMembers().toStdString() << "}}" << std::endl;
 
     return success;
 }

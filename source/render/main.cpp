@@ -2,10 +2,12 @@
 
 #include <iostream>
 
+#include "render/OutputFile.h"
 #include "render/Renderer.h"
 
 int main (int argc, char* argv[])
 {
+    OutputFile::removeTemporariesOnSignals();
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
 

@@ -66,7 +66,9 @@ TEST_F (RenderOptionsTest, UsageErrorsSayWhatIsWrong)
         { "a.wav", "expected INPUT and OUTPUT" },
         { "a.wav b.wav c.wav", "expected INPUT and OUTPUT" },
         { "a.wav b.mp3", "must end in .wav" },
-        { "same.wav same.wav", "must differ from INPUT" },
+        { "--set band121=1 a.wav b.wav", "bands are numbered band0..band120" },
+        { "--set bandSlope200=1 a.wav b.wav", "bands are numbered bandSlope0..bandSlope120" },
+        { "--set punchySustain=0.39 a.wav b.wav", "out of range" },
         { "--state", "needs a file name" },
     };
 
@@ -75,6 +77,25 @@ TEST_F (RenderOptionsTest, UsageErrorsSayWhatIsWrong)
         const auto result = parse (c.commandLine);
         EXPECT_FALSE (result.ok) << c.commandLine;
         EXPECT_TRUE (result.error.contains (c.message)) << c.commandLine << " -> " << result.error;
+    }
+}
+
+TEST_F (RenderOptionsTest, EveryParameterTakesBothEndsOfItsRangeAsWritten)
+{
+    // The ends as a user would type them: the shortest text of the stored single-precision value.
+    for (auto* p : processor.getParameters())
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (p);
+        ASSERT_NE (parameter, nullptr);
+        const auto& range = parameter->getNormalisableRange();
+
+        for (float end : { range.start, range.end })
+        {
+            const auto commandLine = "--set " + parameter->getParameterID() + "=" + juce::String (end) + " a.wav b.wav";
+            const auto result = parse (commandLine);
+            ASSERT_TRUE (result.ok) << commandLine << " -> " << result.error;
+            EXPECT_EQ (options.settings.at (0).value, end) << commandLine;
+        }
     }
 }
 
