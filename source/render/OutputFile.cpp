@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,59 +67,111 @@ extern "C" void removeTemporariesAndReraise (int signalNumber)
     std::raise (signalNumber);
 }
 
-/** Forwards to a file stream and records what went wrong, in a status that outlives it. */
+juce::String systemReason() { return juce::String (std::strerror (errno)); }
+
+/** A buffered stream on a file descriptor that records the first failure in a status that
+    outlives it, with the system's reason: a short write is retried, so that a full disk or a
+    file-size limit shows as its error rather than as a silent short count. */
 class CheckedStream final : public juce::OutputStream
 {
 public:
-    CheckedStream (std::unique_ptr<juce::FileOutputStream> file, std::shared_ptr<OutputFile::Status> s)
-        : inner (std::move (file)), status (std::move (s))
-    {
-    }
+    CheckedStream (int descriptor, std::shared_ptr<OutputFile::Status> s) : fd (descriptor), status (std::move (s)) {}
 
-    ~CheckedStream() override { flush(); }
+    ~CheckedStream() override
+    {
+        flush();
+        ::close (fd);
+    }
 
     void flush() override
     {
-        inner->flush();
-        check();
+        if (writeBuffer() && ::fsync (fd) != 0)
+            status->fail (systemReason());
     }
 
-    bool setPosition (juce::int64 position) override
+    bool setPosition (juce::int64 newPosition) override
     {
-        const bool ok = inner->setPosition (position);
+        if (! writeBuffer())
+            return false;
 
-        if (! ok)
-            status->fail ("cannot seek: " + inner->getStatus().getErrorMessage());
+        if (::lseek (fd, static_cast<off_t> (newPosition), SEEK_SET) < 0)
+        {
+            status->fail (systemReason());
+            return false;
+        }
 
-        return ok;
+        position = newPosition;
+        return true;
     }
 
-    juce::int64 getPosition() override { return inner->getPosition(); }
+    juce::int64 getPosition() override { return position; }
 
     bool write (const void* data, size_t numBytes) override
     {
-        const bool ok = inner->write (data, numBytes);
+        // The position moves on even after a failure, so a writer's own bookkeeping (which
+        // checks header positions) stays consistent; the failure is in the status.
+        position += static_cast<juce::int64> (numBytes);
 
-        if (ok)
-            status->bytesWritten = juce::jmax (status->bytesWritten, inner->getPosition());
+        if (status->error.isNotEmpty())
+            return false;
+
+        if (buffered + numBytes > buffer.size() && ! writeBuffer())
+            return false;
+
+        if (numBytes >= buffer.size())
+        {
+            if (! writeAll (static_cast<const char*> (data), numBytes))
+                return false;
+        }
         else
-            check();
+        {
+            std::memcpy (buffer.data() + buffered, data, numBytes);
+            buffered += numBytes;
+        }
 
-        return ok && status->error.isEmpty();
+        status->bytesWritten = juce::jmax (status->bytesWritten, position);
+        return true;
     }
 
 private:
-    void check()
+    bool writeBuffer()
     {
-        if (inner->getStatus().failed())
-            status->fail (inner->getStatus().getErrorMessage());
+        const bool ok = writeAll (buffer.data(), buffered);
+        buffered = 0;
+        return ok;
     }
 
-    std::unique_ptr<juce::FileOutputStream> inner;
+    bool writeAll (const char* data, size_t numBytes)
+    {
+        while (numBytes > 0)
+        {
+            const auto n = ::write (fd, data, numBytes);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+            {
+                status->fail (n < 0 ? systemReason() : juce::String ("nothing could be written"));
+                return false;
+            }
+
+            data += n;
+            numBytes -= static_cast<size_t> (n);
+        }
+
+        return true;
+    }
+
+    static constexpr size_t bufferBytes = 1 << 16;
+
+    int fd;
     std::shared_ptr<OutputFile::Status> status;
+    std::array<char, bufferBytes> buffer {};
+    size_t buffered = 0;
+    juce::int64 position = 0;
 };
 
-juce::String systemReason() { return juce::String (std::strerror (errno)); }
 } // namespace
 
 OutputFile::OutputFile (const FileTarget& t) : target (t), status (std::make_shared<Status>())
@@ -143,15 +196,16 @@ OutputFile::~OutputFile()
 
 std::unique_ptr<juce::OutputStream> OutputFile::open()
 {
-    auto file = std::make_unique<juce::FileOutputStream> (temporary);
+    // O_EXCL: the temporary is ours alone, never someone else's file or link.
+    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
-    if (file->failedToOpen())
+    if (fd < 0)
     {
-        status->fail (file->getStatus().getErrorMessage());
+        status->fail (systemReason());
         return {};
     }
 
-    return std::make_unique<CheckedStream> (std::move (file), status);
+    return std::make_unique<CheckedStream> (fd, status);
 }
 
 bool OutputFile::write (const juce::MemoryBlock& data)

@@ -441,11 +441,12 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
         commit (*presetFile, options.savePresetFile);
 
     const auto sampleType = [] (bool isFloat) { return isFloat ? "\"float\"" : "\"integer\""; };
+    const auto formatName = [] (const juce::String& name) { return name.upToFirstOccurrenceOf (" ", false, false).toStdString(); }; // "WAV file" -> "WAV"
     out << "{\"sampleRate\":" << juce::String (sampleRate).toStdString() << ",\"channels\":" << numChannels
         << ",\"frames\":" << totalFrames << ",\"latencySamples\":" << processor.getLatencySamples()
-        << ",\"input\":{\"format\":\"" << reader.getFormatName().toStdString() << "\",\"bits\":" << reader.bitsPerSample
+        << ",\"input\":{\"format\":\"" << formatName (reader.getFormatName()) << "\",\"bits\":" << reader.bitsPerSample
         << ",\"sampleType\":" << sampleType (reader.usesFloatingPointData) << "," << inputLevel.toJsonMembers().toStdString()
-        << "},\"output\":{\"format\":\"" << format->getFormatName().toStdString() << "\",\"bits\":" << bits
+        << "},\"output\":{\"format\":\"" << formatName (format->getFormatName()) << "\",\"bits\":" << bits
         << ",\"sampleType\":" << sampleType (bits == floatBits) << "," << outputLevel.toJsonMembers().toStdString() << "}}" << std::endl;
 
     return success;
