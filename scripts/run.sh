@@ -12,5 +12,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUSK_COPY_PLUGINS=O
 cmake --build "$build" --parallel "$(nproc)"
 
 echo "Installed: ~/.vst3/LUSK EQ Rovedi.vst3, ~/.lv2/LUSK EQ Rovedi.lv2"
+# Without a display the application says so and exits; the plug-ins above are installed either way.
 echo "Renderer:  $build/lusk-eq-render --help"
 exec "$build/LuskEqRovedi_artefacts/Release/Standalone/LUSK EQ Rovedi"
