@@ -109,6 +109,40 @@ TEST (SpectrumAnalyzer, AnalysesOneFrameForEveryFullHop)
     EXPECT_EQ (analyzer.getSampleRate(), 96000.0);
 }
 
+TEST (SpectrumAnalyzer, CountsOneFrameForEvery256Samples)
+{
+    // A signal far above the ceiling pins every frame's target at +6 dB, so the level after
+    // one update shows how many frames it analysed: k steps of the rising ballistics
+    // (v = 0.35 (t - c) + 0.35 v, c += v) from the floor.
+    const auto afterFrames = [] (int frames)
+    {
+        float c = -100.0f, v = 0.0f;
+
+        for (int i = 0; i < frames; ++i)
+        {
+            v = (6.0f - c) * 0.35f + 0.35f * v;
+            c = std::min (6.0f, c + v);
+        }
+
+        return c;
+    };
+
+    for (int frames : { 1, 2, 3 }) // from the fourth on the level sits at the ceiling
+    {
+        for (int extra : { 0, 255 })
+        {
+            SCOPED_TRACE (::testing::Message() << frames << " frames + " << extra << " samples");
+            SpectrumAnalyzer analyzer;
+            analyzer.reset (48000.0);
+            const std::vector<float> loud (static_cast<size_t> (256 * frames + extra), 1.0e6f);
+            analyzer.pushSamples (loud.data(), static_cast<int> (loud.size()));
+            analyzer.update();
+            EXPECT_NEAR (analyzer.getSmoothedDb()[0], afterFrames (frames), 1e-3f);
+            EXPECT_GT (std::abs (afterFrames (frames + 1) - afterFrames (frames)), 0.5f);
+        }
+    }
+}
+
 TEST (SpectrumAnalyzer, AProducerAndAConsumerRunTogether)
 {
     // The audio thread pushes while the message thread analyses: nothing waits, nothing breaks

@@ -2,6 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/ParameterAccess.h"
 #include "support/TestSignals.h"
 
 namespace
@@ -121,9 +122,14 @@ TEST_F (ProcessorTest, FlatBandsAtFullMixPassTheInputAligned)
 TEST_F (ProcessorTest, MixBlendsTheAlignedDryCopySampleBySample)
 {
     // The expected output is built from a twin processor at full mix (the wet path) and the
-    // input delayed by the latency (the dry path), blended by a ramp that runs 20 ms.
+    // input delayed by the latency (the dry path), blended by a ramp that runs 20 ms. A +12 dB
+    // bell in both makes wet and dry differ, so the share of each can be read off every sample.
+    setParameter ("band53", 12.0f);
+    setParameter ("bandQ53", 1.0f);
     prepare (128);
     SorrelQuillonProcessor twin;
+    setParameterValue (twin, "band53", 12.0f);
+    setParameterValue (twin, "bandQ53", 1.0f);
     twin.prepareToPlay (sampleRate, 128);
 
     const auto input = noise (2, 4096);
@@ -139,13 +145,30 @@ TEST_F (ProcessorTest, MixBlendsTheAlignedDryCopySampleBySample)
     setParameter ("mix", 0.0f);
     const auto output = run (input, 128);
     const int latency = processor.getLatencySamples();
+    double wetShareError = 0.0;
+    int measured = 0;
 
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
         const float m = std::max (0.0f, 1.0f - static_cast<float> (i + 1) / static_cast<float> (rampSamples));
         const float dry = i >= latency ? input.getSample (0, i - latency) : 0.0f;
-        ASSERT_NEAR (output.getSample (0, i), dry * (1.0f - m) + wet.getSample (0, i) * m, 1e-6f) << i;
+        // The ramp is stepped in single precision: a few ulps of a +12 dB signal.
+        ASSERT_NEAR (output.getSample (0, i), dry * (1.0f - m) + wet.getSample (0, i) * m, 5e-6f) << i;
+
+        // The wet share itself, where wet and dry are far enough apart to tell.
+        if (const float difference = wet.getSample (0, i) - dry; std::abs (difference) > 0.05f)
+        {
+            wetShareError = std::max (wetShareError, static_cast<double> (std::abs ((output.getSample (0, i) - dry) / difference - m)));
+            ++measured;
+        }
     }
+
+    EXPECT_GT (measured, input.getNumSamples() / 4);
+    EXPECT_LT (wetShareError, 1e-4);
+
+    // Dry alone from exactly floor(0.02 fs) samples on, not one sample earlier.
+    EXPECT_EQ (output.getSample (0, rampSamples - 1), input.getSample (0, rampSamples - 1 - latency));
+    EXPECT_NE (output.getSample (0, rampSamples - 2), input.getSample (0, rampSamples - 2 - latency));
 }
 
 TEST_F (ProcessorTest, GainStepRampsOverTwentyMillisecondsWithARedesignPerSubBlock)
