@@ -178,6 +178,47 @@ TEST (MatchedDesigns, ABellWhoseNewSettingsDoNotFitFallsBackToItsBilinearDesign)
         EXPECT_NEAR (response.gainDb (f), expected.gainDb (f), 0.01) << f;
 }
 
+TEST (MatchedDesigns, AFitJustOutsideTheAcceptanceLimitIsRejectedAndTheBandKeepsItsOrdinaryDesign)
+{
+    // 96 kHz, 7040 Hz, Q 8, -6 dB, order 10: the best fit misses the prototype by between one
+    // and two times the 0.25 dB limit (measured here, independently of the designer's check).
+    constexpr double rate = 96000.0;
+    constexpr int band = 101;
+    constexpr double q = 8.0;
+    constexpr float gain = -6.0f;
+    constexpr int order = 10;
+    const double f0 = EngineRig::bandHz (band);
+
+    MatchedBellDesigner designer;
+    const auto fit = designer.design (rate, f0, q, gain, order);
+    ASSERT_GT (fit.count, 0);
+    double miss = 0.0;
+
+    for (int l = 0; l < 2000; ++l)
+    {
+        const double f = MatchedBellDesigner::minCheckHz * std::pow (MatchedBellDesigner::maxCheckRatio * rate / MatchedBellDesigner::minCheckHz, l / 1999.0);
+        miss = std::max (miss, std::abs (toDb (MatchedBellDesigner::cascadeMagnitude (fit.biquads.data(), fit.count, f, rate))
+                                         - toDb (MatchedBellDesigner::analogMagnitude (f, rate, f0, q, gain, order))));
+    }
+
+    EXPECT_GT (miss, MatchedBellDesigner::maxFitErrorDb);
+    EXPECT_LT (miss, 2.0 * MatchedBellDesigner::maxFitErrorDb);
+    EXPECT_FALSE (fit.ok);
+
+    // Through the worker: the band plays exactly what an engine without matched designs plays.
+    WorkerRig rig (rate);
+    rig.setBell (band, gain, q, 1.0f);
+    const auto heard = rig.installAndMeasure();
+    EXPECT_FALSE (rig.engine.getMatchedSlot (band).result.ok);
+
+    EngineRig ordinary (rate);
+    ordinary.setBand (band, QuillonEngine::bell, gain, q, 1.0f);
+    const auto expected = ordinary.response (1 << 15);
+
+    for (size_t i = 0; i < heard.samples().size(); ++i)
+        ASSERT_NEAR (heard.samples()[i], expected.samples()[i], 1e-7) << i;
+}
+
 TEST (MatchedDesigns, TheAudioPathAllocatesNothingWhileTheWorkerAnswers)
 {
     if (! AllocationCounter::isAvailable())

@@ -3,7 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "dsp/MatchedBellDesigner.h"
+#include "processor/SorrelQuillonProcessor.h"
 #include "render/RendererFixture.h"
+#include "support/ParameterAccess.h"
 #include "support/MeasuredResponse.h"
 
 namespace
@@ -150,6 +152,58 @@ TEST_F (RendererTest, ConsoleColoursAudiblyAndStaysAlignedWithNormal)
     EXPECT_GT (10.0 * std::log10 (difference / level), -60.0);
     EXPECT_LT (10.0 * std::log10 (difference / level), -15.0);
     EXPECT_EQ (flat.getNumSamples(), console.getNumSamples());
+}
+
+TEST_F (RendererTest, TheBlockOptionIsTheHostBlockSize)
+{
+    // Punchy mode follows the peak of each block, so its output depends on the block size: a
+    // render at --block N must equal the processor run in host blocks of N.
+    juce::AudioBuffer<float> bursts (2, 24000);
+    juce::Random random (5);
+
+    for (int i = 0; i < bursts.getNumSamples(); ++i)
+    {
+        const float envelope = (i / 3000) % 2 == 0 ? 0.8f : 0.05f;
+        for (int c = 0; c < 2; ++c)
+            bursts.setSample (c, i, envelope * (random.nextFloat() - 0.5f));
+    }
+
+    write ("bursts.wav", bursts, 48000.0, 32);
+    const juce::String settings = "--bits 32 --set eqMode=2 --set band60=9 --set bandQ60=1 ";
+    ASSERT_EQ (render (settings + "--block 64 bursts.wav small.wav").exitCode, 0);
+    ASSERT_EQ (render (settings + "--block 512 bursts.wav large.wav").exitCode, 0);
+
+    SorrelQuillonProcessor processor;
+    setParameterValue (processor, "eqMode", 2.0f);
+    setParameterValue (processor, "band60", 9.0f);
+    setParameterValue (processor, "bandQ60", 1.0f);
+    processor.prepareToPlay (48000.0, 64);
+    const int latency = processor.getLatencySamples();
+
+    // The renderer's latency compensation: trailing silence in, the first `latency` frames out.
+    juce::AudioBuffer<float> expected (2, bursts.getNumSamples() + latency);
+    expected.clear();
+    for (int c = 0; c < 2; ++c)
+        expected.copyFrom (c, 0, bursts, c, 0, bursts.getNumSamples());
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < expected.getNumSamples(); start += 64)
+    {
+        juce::AudioBuffer<float> view (expected.getArrayOfWritePointers(), 2, start, std::min (64, expected.getNumSamples() - start));
+        processor.processBlock (view, midi);
+    }
+
+    const auto small = read ("small.wav"), large = read ("large.wav");
+    ASSERT_EQ (small.getNumSamples(), bursts.getNumSamples());
+    double differenceToLarge = 0.0;
+
+    for (int i = 0; i < small.getNumSamples(); ++i)
+    {
+        ASSERT_NEAR (small.getSample (0, i), expected.getSample (0, i + latency), 1e-6f) << i;
+        differenceToLarge = std::max (differenceToLarge, static_cast<double> (std::abs (small.getSample (0, i) - large.getSample (0, i))));
+    }
+
+    EXPECT_GT (differenceToLarge, 1e-4); // far above rounding: the block size is heard
 }
 
 TEST_F (RendererTest, AHighBellRendersAsItsAnalogPrototypeAndIdenticallyEveryTime)
