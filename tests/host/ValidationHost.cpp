@@ -319,7 +319,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return {};
     });
 
-    check ("latency: " + juce::String (expectedLatencySamples) + " samples reported at 48 kHz", [&]() -> juce::String
+    check ("latency: " + juce::String (expectedLatencySamples) + " samples reported at 48 kHz and measured from an impulse", [&]() -> juce::String
     {
         plugin.prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
@@ -335,9 +335,29 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
 
-        return plugin.getLatencySamples() == expectedLatencySamples
-                   ? juce::String()
-                   : "reported " + juce::String (plugin.getLatencySamples());
+        if (plugin.getLatencySamples() != expectedLatencySamples)
+            return "reported " + juce::String (plugin.getLatencySamples());
+
+        // The number must be the delay an impulse takes through the plug-in: every parameter at
+        // its default (flat bands, Normal mode), ramps run out on silence, then one impulse.
+        for (auto* p : ownParameters (plugin))
+            p->setValue (p->getDefaultValue());
+
+        processBlocks (plugin, buffer, 20, Signal::silence, random);
+        juce::AudioBuffer<float> impulse (2, 512);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        impulse.setSample (1, 0, 1.0f);
+        juce::MidiBuffer midi;
+        plugin.processBlock (impulse, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < impulse.getNumSamples(); ++i)
+                if (std::abs (impulse.getSample (c, i) - (i == expectedLatencySamples ? 1.0f : 0.0f)) > 1e-6f)
+                    return "the impulse is not delayed by the reported latency: channel " + juce::String (c) + ", sample "
+                           + juce::String (i) + " is " + juce::String (impulse.getSample (c, i));
+
+        return {};
     });
 
     check ("parameters: count, names, text round trips", [&]() -> juce::String
