@@ -346,5 +346,10 @@ TEST_F (RendererTest, HelpPrintsUsage)
     const auto run = render ("--help");
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.out.contains ("usage: lusk-eq-render"));
+
+    // Everything a user needs without the source: order, parameter families, JSON, exit codes.
+    for (const char* part : { "order: --state is restored first, then --preset", "bandSlopeN", "7 All Pass", "5 Rovedi Tube",
+                              "2 Air", "punchySustain   0.4..0.9", "\"nonFiniteSamples\"", "exit codes:", "  2  the command line is wrong" })
+        EXPECT_TRUE (run.out.contains (part)) << part;
 }
 } // namespace
