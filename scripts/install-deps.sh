@@ -11,7 +11,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
   libgl1-mesa-dev mesa-common-dev libgl1-mesa-dri
-  libflac-dev libogg-dev libvorbis-dev
+  libflac-dev libogg-dev libvorbis-dev zlib1g-dev
   xvfb xauth
   lilv-utils lv2-dev
   clang lld libclang-rt-14-dev
