@@ -1,4 +1,4 @@
-#include "SpectrumAnalyzer.h"
+#include "analysis/SpectrumAnalyzer.h"
 
 static_assert ((SpectrumAnalyzer::fifoSize & (SpectrumAnalyzer::fifoSize - 1)) == 0, "ring indices wrap with a mask");
 

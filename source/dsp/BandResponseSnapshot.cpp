@@ -1,10 +1,10 @@
-#include "BandResponseSnapshot.h"
+#include "dsp/BandResponseSnapshot.h"
 
 #include <complex>
 
-#include "BandCodes.h"
-#include "BellDesign.h"
-#include "MatchedBellDesigner.h"
+#include "dsp/BandCodes.h"
+#include "dsp/BellDesign.h"
+#include "dsp/MatchedBellDesigner.h"
 
 namespace
 {

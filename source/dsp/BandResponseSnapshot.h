@@ -5,8 +5,8 @@
 #include <array>
 #include <atomic>
 
-#include "HpeqInstance.h"
-#include "SvfCascade.h"
+#include "dsp/HpeqInstance.h"
+#include "dsp/SvfCascade.h"
 
 /** One band's design as published for drawing: a self-contained copy of its settings and
     coefficients, evaluated without touching the engine. */

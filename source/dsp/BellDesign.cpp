@@ -1,4 +1,4 @@
-#include "BellDesign.h"
+#include "dsp/BellDesign.h"
 
 #include <algorithm>
 #include <cmath>

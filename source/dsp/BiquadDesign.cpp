@@ -1,8 +1,8 @@
-#include "BiquadDesign.h"
+#include "dsp/BiquadDesign.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "BandCodes.h"
+#include "dsp/BandCodes.h"
 
 namespace BiquadDesign
 {

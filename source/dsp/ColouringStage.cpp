@@ -1,6 +1,6 @@
-#include "ColouringStage.h"
+#include "dsp/ColouringStage.h"
 
-#include "BlockChecks.h"
+#include "dsp/BlockChecks.h"
 
 namespace
 {

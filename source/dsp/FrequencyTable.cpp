@@ -1,4 +1,4 @@
-#include "FrequencyTable.h"
+#include "dsp/FrequencyTable.h"
 
 #include <cmath>
 #include <sstream>

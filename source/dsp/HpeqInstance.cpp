@@ -1,4 +1,4 @@
-#include "HpeqInstance.h"
+#include "dsp/HpeqInstance.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "BellDesign.h"
+#include "dsp/BellDesign.h"
 
 /** One design of the high-order parametric bell: a fixed-size record with no heap storage,
     so that designing and switching instances never allocates on the audio thread.

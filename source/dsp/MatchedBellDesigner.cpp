@@ -1,4 +1,4 @@
-#include "MatchedBellDesigner.h"
+#include "dsp/MatchedBellDesigner.h"
 
 #include <algorithm>
 #include <cmath>

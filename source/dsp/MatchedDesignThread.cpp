@@ -1,4 +1,4 @@
-#include "MatchedDesignThread.h"
+#include "dsp/MatchedDesignThread.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuillonEngine.h"
+#include "dsp/QuillonEngine.h"
 
 /** "WREN MatchedBell": answers the engine's matched-design requests at background priority,
     polling the per-band mailboxes every 5 ms. */

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "MatchedBellDesigner.h"
+#include "dsp/MatchedBellDesigner.h"
 
 /** A band's mailbox to the matched-bell designer.
 

@@ -6,13 +6,13 @@
 #include <atomic>
 #include <memory>
 
-#include "BandCodes.h"
-#include "BandResponseSnapshot.h"
-#include "ColouringStage.h"
-#include "FrequencyTable.h"
-#include "HpeqInstance.h"
-#include "MatchedSlot.h"
-#include "SvfCascade.h"
+#include "dsp/BandCodes.h"
+#include "dsp/BandResponseSnapshot.h"
+#include "dsp/ColouringStage.h"
+#include "dsp/FrequencyTable.h"
+#include "dsp/HpeqInstance.h"
+#include "dsp/MatchedSlot.h"
+#include "dsp/SvfCascade.h"
 
 /** The equalizer's DSP engine: 121 band settings, their filter structures in three
     realisations, the isolate (audition) filters and the engine-wide voicing.

@@ -1,8 +1,8 @@
-#include "QuillonEngine.h"
+#include "dsp/QuillonEngine.h"
 
-#include "BellDesign.h"
-#include "BiquadDesign.h"
-#include "SvfDesign.h"
+#include "dsp/BellDesign.h"
+#include "dsp/BiquadDesign.h"
+#include "dsp/SvfDesign.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "QuillonEngine.h"
+#include "dsp/QuillonEngine.h"
 
-#include "MatchedDesignThread.h"
+#include "dsp/MatchedDesignThread.h"
 
 void QuillonEngine::publishBandResponseSnapshot (int band)
 {

@@ -1,7 +1,7 @@
-#include "QuillonEngine.h"
+#include "dsp/QuillonEngine.h"
 
-#include "BiquadDesign.h"
-#include "BlockChecks.h"
+#include "dsp/BiquadDesign.h"
+#include "dsp/BlockChecks.h"
 
 namespace
 {

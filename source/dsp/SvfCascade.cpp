@@ -1,4 +1,4 @@
-#include "SvfCascade.h"
+#include "dsp/SvfCascade.h"
 
 void SvfCascade::Stage::setCoefficients (double g, double k) noexcept
 {

@@ -1,9 +1,9 @@
-#include "SvfDesign.h"
+#include "dsp/SvfDesign.h"
 
 #include <algorithm>
 #include <complex>
 
-#include "BiquadDesign.h"
+#include "dsp/BiquadDesign.h"
 
 namespace SvfDesign
 {

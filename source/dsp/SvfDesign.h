@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SvfCascade.h"
+#include "dsp/SvfCascade.h"
 
 /** Tuning of the state-variable cascade for cuts and the band pass.
 

@@ -1,7 +1,7 @@
-#include "AbSlots.h"
+#include "presets/AbSlots.h"
 
-#include "../processor/SorrelQuillonProcessor.h"
-#include "PresetManager.h"
+#include "processor/SorrelQuillonProcessor.h"
+#include "presets/PresetManager.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
-#include "PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include <DazaZEData.h>
 
 #include <algorithm>
 #include <charconv>
 
-#include "../processor/ParameterLayout.h"
-#include "../processor/SafeXml.h"
-#include "../processor/SorrelQuillonProcessor.h"
-#include "RegularFile.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SafeXml.h"
+#include "processor/SorrelQuillonProcessor.h"
+#include "presets/RegularFile.h"
 
 namespace
 {

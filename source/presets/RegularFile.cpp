@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "presets/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>

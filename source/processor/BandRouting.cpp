@@ -1,6 +1,6 @@
-#include "BandRouting.h"
+#include "processor/BandRouting.h"
 
-#include "../dsp/QuillonEngine.h"
+#include "dsp/QuillonEngine.h"
 
 namespace BandRouting
 {

@@ -1,4 +1,4 @@
-#include "DelayLine.h"
+#include "processor/DelayLine.h"
 
 #include <algorithm>
 

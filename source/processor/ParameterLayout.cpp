@@ -1,7 +1,7 @@
-#include "ParameterLayout.h"
+#include "processor/ParameterLayout.h"
 
-#include "../dsp/QuillonEngine.h"
-#include "../dsp/FrequencyTable.h"
+#include "dsp/QuillonEngine.h"
+#include "dsp/FrequencyTable.h"
 
 namespace ParameterLayout
 {

@@ -1,4 +1,4 @@
-#include "SafeXml.h"
+#include "processor/SafeXml.h"
 
 #include <array>
 #include <cstring>

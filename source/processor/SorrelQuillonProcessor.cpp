@@ -1,8 +1,8 @@
-#include "SorrelQuillonProcessor.h"
+#include "processor/SorrelQuillonProcessor.h"
 
-#include "BandRouting.h"
-#include "ParameterLayout.h"
-#include "StateDocument.h"
+#include "processor/BandRouting.h"
+#include "processor/ParameterLayout.h"
+#include "processor/StateDocument.h"
 
 namespace
 {

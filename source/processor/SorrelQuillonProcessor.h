@@ -5,10 +5,10 @@
 #include <array>
 #include <atomic>
 
-#include "../analysis/SpectrumAnalyzer.h"
-#include "../dsp/QuillonEngine.h"
-#include "../presets/AbSlots.h"
-#include "DelayLine.h"
+#include "analysis/SpectrumAnalyzer.h"
+#include "dsp/QuillonEngine.h"
+#include "presets/AbSlots.h"
+#include "processor/DelayLine.h"
 
 /** The plug-in: parameters, the audio callback, saved state.
 

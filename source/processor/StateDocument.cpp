@@ -1,6 +1,6 @@
-#include "StateDocument.h"
+#include "processor/StateDocument.h"
 
-#include "SafeXml.h"
+#include "processor/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "FileTarget.h"
+#include "render/FileTarget.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "InputAudio.h"
+#include "render/InputAudio.h"
 
 #include <FLAC/stream_decoder.h>
 

@@ -1,4 +1,4 @@
-#include "LevelMeter.h"
+#include "render/LevelMeter.h"
 
 #include <cmath>
 

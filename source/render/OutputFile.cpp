@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "render/OutputFile.h"
 
 #include <array>
 #include <atomic>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "FileTarget.h"
+#include "render/FileTarget.h"
 
 /** A new version of a file, written beside it under a recognisable temporary name
     ("NAME.lusk-eq-render-PID.partial") and renamed over it only when complete. Until then the

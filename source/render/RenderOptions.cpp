@@ -1,9 +1,9 @@
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "../dsp/FrequencyTable.h"
+#include "dsp/FrequencyTable.h"
 
 namespace
 {

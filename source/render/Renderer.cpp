@@ -1,16 +1,16 @@
-#include "Renderer.h"
+#include "render/Renderer.h"
 
 #include <optional>
 #include <unistd.h>
 
-#include "../presets/PresetManager.h"
-#include "../presets/RegularFile.h"
-#include "../processor/SorrelQuillonProcessor.h"
-#include "../processor/StateDocument.h"
-#include "FileTarget.h"
-#include "InputAudio.h"
-#include "LevelMeter.h"
-#include "OutputFile.h"
+#include "presets/PresetManager.h"
+#include "presets/RegularFile.h"
+#include "processor/SorrelQuillonProcessor.h"
+#include "processor/StateDocument.h"
+#include "render/FileTarget.h"
+#include "render/InputAudio.h"
+#include "render/LevelMeter.h"
+#include "render/OutputFile.h"
 
 namespace Renderer
 {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
 /** Runs an audio file through the processor exactly as a host would, offline. */
 namespace Renderer
