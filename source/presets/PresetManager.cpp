@@ -8,12 +8,11 @@
 #include "processor/ParameterLayout.h"
 #include "processor/SafeXml.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "processor/StateProperties.h"
 #include "presets/RegularFile.h"
 
 namespace
 {
-const juce::Identifier presetNameProperty { "wrenPresetName" };
-const juce::Identifier bandChannelProperty { "bandChannel" };
 constexpr const char* globalTag = "Global";
 constexpr const char* bandTag = "Band";
 constexpr int schemaVersion = 1;
@@ -214,7 +213,7 @@ void PresetManager::applyXml (const juce::XmlElement& xml)
         processor.getDisplayEngine().setBandChannelMode (band, QuillonEngine::bothChannels);
     }
 
-    parameters.state.setProperty (bandChannelProperty, juce::String::repeatedString ("0", QuillonEngine::numBands), nullptr);
+    parameters.state.setProperty (StateProperties::bandChannel, juce::String::repeatedString ("0", QuillonEngine::numBands), nullptr);
 
     if (const auto* global = findGlobal (xml))
     {
@@ -309,7 +308,7 @@ bool PresetManager::isModified() const
 void PresetManager::setCurrentName (const juce::String& name)
 {
     currentName = name;
-    processor.getParameterState().state.setProperty (presetNameProperty, name, nullptr);
+    processor.getParameterState().state.setProperty (StateProperties::wrenPresetName, name, nullptr);
 }
 
 bool PresetManager::loadPreset (const Info& info)

@@ -3,6 +3,7 @@
 #include "processor/BandRouting.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StateDocument.h"
+#include "processor/StateProperties.h"
 
 namespace
 {
@@ -17,8 +18,6 @@ constexpr float slopeRedesignThreshold = 0.005f;
 constexpr float outputLevelSmoothing = 0.3f; // share of the new block's RMS in the meter value
 
 const juce::Identifier parametersType { "PARAMETERS" };
-const juce::Identifier bandBypassProperty { "bandBypass" };
-const juce::Identifier bandChannelProperty { "bandChannel" };
 
 int truncateToInt (float value) noexcept { return static_cast<int> (value); }
 } // namespace
@@ -89,16 +88,7 @@ void SorrelQuillonProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     syncVoicing();
 
-    for (int band = 0; band < QuillonEngine::numBands; ++band)
-    {
-        // The type goes first: turning into a cut resets the band's Q, which must not
-        // overwrite the Q the parameter holds.
-        const auto& p = bandParams[static_cast<size_t> (band)];
-        audioEngine.setBandFilterType (band, truncateToInt (p.type->load()));
-        audioEngine.setBandGain (band, p.gain->load());
-        audioEngine.setBandQ (band, p.q->load());
-        audioEngine.setBandSlope (band, p.slope->load());
-    }
+    pushBandParameters (audioEngine);
 
     audioEngine.prepare ({ sampleRate, static_cast<juce::uint32> (currentBlockSize), static_cast<juce::uint32> (numChannels) });
 
@@ -236,14 +226,40 @@ bool SorrelQuillonProcessor::settleMatchedDesigns (int timeoutMs)
     return answered;
 }
 
-void SorrelQuillonProcessor::syncVoicing() noexcept
+QuillonEngine::Voicing SorrelQuillonProcessor::voicingFromParameters() const noexcept
 {
     QuillonEngine::Voicing voicing;
     voicing.eqMode = truncateToInt (eqModeParam->load());
     voicing.consoleType = truncateToInt (consoleParam->load());
     voicing.punchySustain = punchySustainParam->load();
     voicing.shelfDip = shelfDipParam->load();
-    audioEngine.setVoicing (voicing);
+    return voicing;
+}
+
+void SorrelQuillonProcessor::syncVoicing() noexcept
+{
+    audioEngine.setVoicing (voicingFromParameters());
+}
+
+void SorrelQuillonProcessor::mirrorParametersToDisplayEngine()
+{
+    displayEngine.setVoicing (voicingFromParameters());
+
+    pushBandParameters (displayEngine);
+}
+
+void SorrelQuillonProcessor::pushBandParameters (QuillonEngine& engine) const
+{
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+    {
+        // The type goes first: turning into a cut resets the band's Q, which must not
+        // overwrite the Q the parameter holds.
+        const auto& p = bandParams[static_cast<size_t> (band)];
+        engine.setBandFilterType (band, truncateToInt (p.type->load()));
+        engine.setBandGain (band, p.gain->load());
+        engine.setBandQ (band, p.q->load());
+        engine.setBandSlope (band, p.slope->load());
+    }
 }
 
 void SorrelQuillonProcessor::syncIsolate() noexcept
@@ -416,8 +432,8 @@ void SorrelQuillonProcessor::setStateInformation (const void* data, int sizeInBy
 
     parameters.replaceState (tree);
 
-    const auto bypass = tree[bandBypassProperty].toString();
-    const auto channels = tree[bandChannelProperty].toString();
+    const auto bypass = tree[StateProperties::bandBypass].toString();
+    const auto channels = tree[StateProperties::bandChannel].toString();
     BandRouting::apply (bypass, channels, audioEngine);
     BandRouting::apply (bypass, channels, displayEngine);
 }

@@ -63,6 +63,10 @@ public:
     /** The A/B setting slots; they last as long as the processor, not in its saved state. */
     AbSlots& getAbSlots() noexcept { return abSlots; }
 
+    /** Message thread: the display engine takes over what the parameters now say (every band
+        and the voicing), so the graph draws the designs the audio plays. */
+    void mirrorParametersToDisplayEngine();
+
     /** Offline use, after prepareToPlay and before the first block: brings the global voicing
         in and waits (up to the timeout) until every matched design the settings asked for is
         in place, so that a render never depends on the worker's timing. False on timeout. */
@@ -86,6 +90,9 @@ private:
     using QSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
+    QuillonEngine::Voicing voicingFromParameters() const noexcept;
+    /** Every band's type, gain, Q and slope from the parameters into `engine`. */
+    void pushBandParameters (QuillonEngine& engine) const;
     void syncVoicing() noexcept;
     void syncIsolate() noexcept;
     void syncBands (int numSamples) noexcept;

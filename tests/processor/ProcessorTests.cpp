@@ -235,6 +235,23 @@ TEST_F (ProcessorTest, GlobalVoicingReachesTheEngine)
     EXPECT_FLOAT_EQ (voicing.shelfDip, 0.25f);
 }
 
+TEST_F (ProcessorTest, TheDisplayEngineMirrorsTheParameters)
+{
+    setParameter ("eqMode", 3.0f);
+    setParameter ("bandType40", 4.0f); // Low Cut with the user's Q: the type must not reset it
+    setParameter ("bandQ40", 4.318f);
+    setParameter ("bandSlope40", 0.5f);
+    setParameter ("band70", -7.5f);
+    processor.mirrorParametersToDisplayEngine();
+
+    const auto& display = processor.getDisplayEngine();
+    EXPECT_EQ (display.getVoicing().eqMode, QuillonEngine::modern);
+    EXPECT_EQ (display.getBandType (40), QuillonEngine::lowCut);
+    EXPECT_NEAR (display.getBandQ (40), 4.318, 1e-5);
+    EXPECT_FLOAT_EQ (display.getBandSlope (40), 0.5f);
+    EXPECT_FLOAT_EQ (display.getBandGain (70), -7.5f);
+}
+
 TEST_F (ProcessorTest, IsolateRequestFollowsTheSelectedBandAndOverridesTheMix)
 {
     prepare (256);
