@@ -18,6 +18,24 @@ juce::Typeface::Ptr typefaceFromResource (const char* resourceName)
     return data != nullptr ? juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size)) : nullptr;
 }
 
+/** The decoded typefaces and plate map, shared by every editor of the process. They go when
+    JUCE shuts down rather than with the other statics, after whose end JUCE's leak checks
+    would count their glyph caches as leaks. */
+class SharedArtwork : public juce::DeletedAtShutdown
+{
+public:
+    ~SharedArtwork() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr regular = typefaceFromResource ("ArchivoRegular_ttf");
+    const juce::Typeface::Ptr medium = typefaceFromResource ("ArchivoMedium_ttf");
+    const juce::Typeface::Ptr semiBold = typefaceFromResource ("ArchivoSemiBold_ttf");
+    const juce::Image plateMap = juce::ImageCache::getFromMemory (DazaZEData::lusk_plate_map_png, DazaZEData::lusk_plate_map_pngSize);
+
+    JUCE_DECLARE_SINGLETON (SharedArtwork, false)
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedArtwork)
+
 juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height)
 {
     return typeface != nullptr ? juce::Font (typeface).withHeight (height) : juce::Font (height);
@@ -85,23 +103,9 @@ QuillonLookAndFeel::QuillonLookAndFeel()
     setColour (juce::PopupMenu::headerTextColourId, textColour);
 }
 
-juce::Typeface::Ptr QuillonLookAndFeel::getUiRegularTypeface()
-{
-    static const auto typeface = typefaceFromResource ("ArchivoRegular_ttf");
-    return typeface;
-}
-
-juce::Typeface::Ptr QuillonLookAndFeel::getUiMediumTypeface()
-{
-    static const auto typeface = typefaceFromResource ("ArchivoMedium_ttf");
-    return typeface;
-}
-
-juce::Typeface::Ptr QuillonLookAndFeel::getUiSemiBoldTypeface()
-{
-    static const auto typeface = typefaceFromResource ("ArchivoSemiBold_ttf");
-    return typeface;
-}
+juce::Typeface::Ptr QuillonLookAndFeel::getUiRegularTypeface() { return SharedArtwork::getInstance()->regular; }
+juce::Typeface::Ptr QuillonLookAndFeel::getUiMediumTypeface() { return SharedArtwork::getInstance()->medium; }
+juce::Typeface::Ptr QuillonLookAndFeel::getUiSemiBoldTypeface() { return SharedArtwork::getInstance()->semiBold; }
 
 juce::Font QuillonLookAndFeel::getValueFont (float height) const { return fontFrom (getUiRegularTypeface(), height); }
 juce::Font QuillonLookAndFeel::getSubtitleFont (float height) const { return getValueFont (height); }
@@ -177,8 +181,7 @@ juce::Image QuillonLookAndFeel::areaDownsample (const juce::Image& source, int w
 
 const juce::Image& QuillonLookAndFeel::luskPlateMap()
 {
-    static const juce::Image map = juce::ImageCache::getFromMemory (DazaZEData::lusk_plate_map_png, DazaZEData::lusk_plate_map_pngSize);
-    return map;
+    return SharedArtwork::getInstance()->plateMap;
 }
 
 juce::Colour QuillonLookAndFeel::plateColour (juce::PixelARGB mapPixel) const noexcept

@@ -57,4 +57,52 @@ public:
 
     /** The colour a plate-map pixel stands for. */
     juce::Colour plateColour (juce::PixelARGB mapPixel) const noexcept;
+
+    //==============================================================================
+    // Knobs, fields, labels and panel surfaces.
+
+    /** Where a knob of a given size draws: its square, the value arc's and the body's radii. */
+    struct KnobGeometry
+    {
+        juce::Rectangle<float> square;
+        float arcRadius = 0.0f;
+        float bodyRadius = 0.0f;
+
+        static KnobGeometry of (float x, float y, float width, float height) noexcept;
+    };
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle, float endAngle,
+                           juce::Slider&) override;
+    void drawLuskKnob (juce::Graphics&, float x, float y, float width, float height, float sliderPos, float startAngle, float endAngle) const;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY, int buttonW, int buttonH,
+                       juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    void paintKeyCap (juce::Graphics&, juce::Rectangle<float> rect, juce::Colour colour, bool highlighted, bool down) const;
+    void paintFaceplate (juce::Graphics&, juce::Rectangle<int> area) const;
+    void paintSilkscreen (juce::Graphics&, const juce::Path& path, float shadowOffset) const;
+
+    //==============================================================================
+    // Buttons, pop-up menus and tooltips. A button's style comes from its properties:
+    // "wrenUtil" (a utility glyph), "wrenHitPadY", "wrenGlyph" ("reset"), "luskGlyph" ("overlay").
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted,
+                            bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& sectionName) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
+                                    int& idealHeight) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+private:
+    void paintColouredKey (juce::Graphics&, juce::Rectangle<float> bounds, juce::Colour colour, bool highlighted, bool down) const;
+    void paintUtilityGlyph (juce::Graphics&, juce::Button&, bool lit) const;
 };
