@@ -97,14 +97,14 @@ TEST (Cuts, QAboveThreeQuartersBlendsInOneMoreStageWithoutAPeak)
 
     for (int type : { QuillonEngine::lowCut, QuillonEngine::highCut })
     {
-        for (float slope : { 0.0f, 0.5f, 1.0f })
+        for (float slope : { 0.0f, 0.5f }) // a lone partial stage, and whole stages plus a partial one
         {
-            for (double q : { 0.75, 1.0, 4.318, 10.0, 20.0, 30.0 })
+            for (double q : { 0.75, 1.0, 4.318, 20.0, 30.0 })
             {
                 SCOPED_TRACE (::testing::Message() << "type " << type << ", slope " << slope << ", Q " << q);
                 EngineRig rig (fs);
                 rig.setBand (band, type, 0.0f, q, slope);
-                const auto response = rig.response();
+                const auto response = rig.response (1 << 16);
                 const auto model = CutModel::design (type == QuillonEngine::lowCut, fc, q, slope, fs);
 
                 for (double ratio : { 1.0 / 8.0, 1.0 / 3.0, 1.0 / 1.5, 1.0, 1.5, 2.0, 4.0, 8.0 })

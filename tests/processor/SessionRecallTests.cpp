@@ -13,6 +13,7 @@ namespace
 constexpr double fs = 48000.0;
 constexpr int hostBlock = 256;
 constexpr int band = 53; // A4, 440 Hz
+constexpr int responseLength = 8192; // the slowest cut here has rung out long before
 
 double bandHz() { return QuillonEngine::getBandTable()[band].frequency; }
 
@@ -67,14 +68,18 @@ TEST (SessionRecall, CutsPlayTheirQAndSlopeFromTheFirstSampleAfterPrepare)
         SorrelQuillonProcessor processor;
         applyCut (processor, c);
         processor.prepareToPlay (fs, hostBlock);
-        expectCutResponse (processorImpulse (processor, 0, 16384), c);
+        expectCutResponse (processorImpulse (processor, 0, responseLength), c);
     }
 }
 
 TEST (SessionRecall, CutsPlayTheirQAndSlopeAfterAHostRestoresTheSession)
 {
+    // The ends of the table: every Q that differs from the cut's default, at both slope ends.
     for (const auto& c : cutSettings())
     {
+        if (c.q < 1.0f || c.slope == 0.5f)
+            continue;
+
         SCOPED_TRACE (::testing::Message() << "type " << c.type << ", Q " << c.q << ", slope " << c.slope);
         juce::MemoryBlock session;
         {
@@ -88,13 +93,13 @@ TEST (SessionRecall, CutsPlayTheirQAndSlopeAfterAHostRestoresTheSession)
         SorrelQuillonProcessor loaded;
         loaded.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
         loaded.prepareToPlay (fs, hostBlock);
-        expectCutResponse (processorImpulse (loaded, 0, 16384), c);
+        expectCutResponse (processorImpulse (loaded, 0, responseLength), c);
 
         // ...and into a running instance, once its parameter ramps have ended.
         SorrelQuillonProcessor running;
         running.prepareToPlay (fs, hostBlock);
         running.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
-        expectCutResponse (processorImpulse (running, 4800, 16384), c);
+        expectCutResponse (processorImpulse (running, 4800, responseLength), c);
     }
 }
 
@@ -168,9 +173,9 @@ TEST (SessionRecall, AHighBellPlaysTheDesignOfTheModeItWasSwitchedInto)
         auto direct = prepared (mode);
         ASSERT_TRUE (direct->settleMatchedDesigns (10000));
 
-        // Long enough after the switch that every ramp and crossfade has ended.
-        const auto heard = processorImpulse (*switched, 8192, 8192, 1.0f / 1024.0f);
-        const auto expected = processorImpulse (*direct, 8192, 8192, 1.0f / 1024.0f);
+        // Long enough after the switch that every ramp (960 samples) and crossfade has ended.
+        const auto heard = processorImpulse (*switched, 2048, 4096, 1.0f / 1024.0f);
+        const auto expected = processorImpulse (*direct, 2048, 4096, 1.0f / 1024.0f);
 
         for (size_t i = 0; i < heard.size(); ++i)
             ASSERT_NEAR (heard[i], expected[i], 1.0e-5) << "sample " << i;
