@@ -1,5 +1,7 @@
 #include "processor/SorrelQuillonProcessor.h"
 
+#include "editor/SorrelQuillonEditor.h"
+
 #include "processor/BandRouting.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StateDocument.h"
@@ -76,7 +78,7 @@ bool SorrelQuillonProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* SorrelQuillonProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SorrelQuillonEditor (*this);
 }
 
 //==============================================================================

@@ -1,0 +1,336 @@
+#include "editor/SorrelQuillonEditor.h"
+
+#include <DazaZEData.h>
+
+#include "editor/GuiScale.h"
+#include "editor/RepaintWatchdog.h"
+#include "presets/PresetManager.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SorrelQuillonProcessor.h"
+#include "processor/StateProperties.h"
+
+namespace
+{
+constexpr int tickIntervalMs = 33;               // about 30 Hz
+constexpr int scaleFollowTicks = 10;             // the standalone re-checks its display this often
+constexpr float scaleTolerance = 0.01f;
+constexpr float editorEqMode = 0.8f;             // normalised: mode 4 of 0..5, Rovedi Clean
+constexpr double fallbackSampleRate = 44100.0;
+constexpr double rateTolerance = 0.5;
+constexpr float bandValueTolerance = 0.001f;
+constexpr int headerMenuLogoWidth = 60;
+const juce::Colour windowBackground { 0xFF08080A };
+
+// The eleven fill colours of the logo artwork; all of them become the text colour.
+constexpr std::array<juce::uint32, 11> logoColours { 0xFFF1F093, 0xFFE8DB7D, 0xFFEFEB8D, 0xFFE3D275, 0xFFCCA54D, 0xFFCAA146,
+                                                     0xFFD9BC62, 0xFFD1B056, 0xFFDEC76D, 0xFFEADD80, 0xFF595A5B };
+
+enum HeaderMenuIds
+{
+    aboutId = 2,
+    scaleIdBase = 1000
+};
+
+bool isStandalone (const juce::AudioProcessor& processor) { return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
+} // namespace
+
+SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProcessorEditor (p), processor (p)
+{
+    auto& parameters = processor.getParameterState();
+    auto& state = parameters.state;
+    selectedBandParam = parameters.getRawParameterValue (ParameterLayout::Ids::selectedBand);
+    eqModeParam = parameters.getRawParameterValue (ParameterLayout::Ids::eqMode);
+    consoleParam = parameters.getRawParameterValue (ParameterLayout::Ids::vintageConsole);
+    shelfDipParam = parameters.getRawParameterValue (ParameterLayout::Ids::shelfDip);
+    punchySustainParam = parameters.getRawParameterValue (ParameterLayout::Ids::punchySustain);
+
+    overlayMode = static_cast<bool> (state.getProperty (StateProperties::luskOverlay, false));
+
+    setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
+    setSize (designWidth, designHeight);
+
+    scaleButton.getProperties().set ("wrenUtil", true);
+    scaleButton.setTooltip ("Interface size");
+    scaleButton.onClick = [this] { showScaleMenu(); };
+    addAndMakeVisible (scaleButton);
+
+    const auto storedScale = static_cast<float> (static_cast<double> (state.getProperty (StateProperties::guiScale, 1.0)));
+
+    if (std::abs (storedScale - 1.0f) > scaleTolerance)
+        applyGuiScale (storedScale, false);
+
+    // The editor has no control for the EQ mode: it always opens in Rovedi Clean.
+    if (auto* mode = parameters.getParameter (ParameterLayout::Ids::eqMode))
+        mode->setValueNotifyingHost (editorEqMode);
+
+    presets = std::make_unique<PresetManager> (processor);
+    presets->rescan();
+
+    if (const auto name = state.getProperty (StateProperties::wrenPresetName).toString(); name.isNotEmpty())
+        presets->adoptPresetName (name);
+
+    logo = juce::Drawable::createFromImageData (DazaZEData::wren_logo_svg, DazaZEData::wren_logo_svgSize);
+
+    if (logo != nullptr)
+        for (auto colour : logoColours)
+            logo->replaceColour (juce::Colour (colour), lookAndFeel.textColour);
+
+    mark = juce::ImageCache::getFromMemory (DazaZEData::wren_mark_png, DazaZEData::wren_mark_pngSize);
+    setWantsKeyboardFocus (true);
+
+    setUpOpenGL();
+    startTimer (tickIntervalMs);
+    vblank = std::make_unique<juce::VBlankAttachment> (this, [this] { ++vblankCount; driveDisplayFrame(); });
+    watchdog = std::make_unique<RepaintWatchdog> (*this);
+    repaint();
+}
+
+SorrelQuillonEditor::~SorrelQuillonEditor()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    if (openGL != nullptr)
+        openGL->detach();
+
+    gestures.endAll();
+    vblank.reset();
+    watchdog.reset();
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+int SorrelQuillonEditor::getShownBand() const noexcept
+{
+    if (dragBand >= 0)
+        return dragBand;
+
+    return juce::jlimit (0, QuillonEngine::numBands - 1, static_cast<int> (selectedBandParam->load()));
+}
+
+void SorrelQuillonEditor::updateVisualBandReadout()
+{
+    // The SELECT knob and its value text join with the control panel; the graph reads the
+    // shown band directly.
+}
+
+void SorrelQuillonEditor::timerCallback()
+{
+    if (isStandalone (processor) && tickCount % scaleFollowTicks == 0 && isOnDesktop())
+    {
+        // The interface shrinks on a smaller display and grows back up to the stored choice.
+        const auto stored = static_cast<float> (static_cast<double> (processor.getParameterState().state.getProperty (StateProperties::guiScale, 1.0)));
+        const float target = std::min (stored, maxScaleForCurrentDisplay());
+
+        if (std::abs (target - currentScale) > scaleTolerance)
+            applyGuiScale (target, false);
+    }
+
+    updateVisualBandReadout();
+    syncDisplayEngine();
+
+    if (++tickCount % 2 == 1 && dragBand < 0)
+        repaint (layout.header);
+}
+
+void SorrelQuillonEditor::syncDisplayEngine()
+{
+    auto& display = processor.getDisplayEngine();
+    const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : fallbackSampleRate;
+
+    if (std::abs (rate - displayEngineRate) > rateTolerance)
+    {
+        display.prepare ({ rate, 512, 2 });
+        responses.invalidate();
+        displayEngineRate = rate;
+    }
+
+    auto voicing = display.getVoicing();
+    voicing.eqMode = juce::jlimit (0, QuillonEngine::numEqModes - 1, static_cast<int> (eqModeParam->load()));
+    voicing.consoleType = juce::jlimit (0, 2, static_cast<int> (consoleParam->load()));
+    voicing.shelfDip = juce::jlimit (0.0f, 1.0f, shelfDipParam->load());
+    voicing.punchySustain = punchySustainParam->load();
+    display.setVoicing (voicing);
+
+    const auto& parameters = processor.getParameterState();
+    const auto valueOf = [&parameters] (const juce::String& id)
+    {
+        const auto* raw = parameters.getRawParameterValue (id);
+        return raw != nullptr ? raw->load() : 0.0f;
+    };
+
+    const auto syncBand = [&] (int band)
+    {
+        const int type = static_cast<int> (valueOf (ParameterLayout::bandTypeId (band)));
+
+        if (type != display.getBandType (band))
+            display.setBandFilterType (band, type);
+
+        if (const float gain = valueOf (ParameterLayout::bandGainId (band)); std::abs (gain - display.getBandGain (band)) > bandValueTolerance)
+            display.setBandGain (band, gain);
+
+        if (const float q = valueOf (ParameterLayout::bandQId (band)); std::abs (q - display.getBandQ (band)) > bandValueTolerance)
+            display.setBandQ (band, q);
+
+        if (const float slope = valueOf (ParameterLayout::bandSlopeId (band)); std::abs (slope - display.getBandSlope (band)) > bandValueTolerance)
+            display.setBandSlope (band, slope);
+    };
+
+    // The band being dragged is the graph's to set; the shown band goes first.
+    const int selected = juce::jlimit (0, QuillonEngine::numBands - 1, static_cast<int> (selectedBandParam->load()));
+
+    if (selected != dragBand)
+        syncBand (selected);
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+        if (band != dragBand && band != selected)
+            syncBand (band);
+}
+
+//==============================================================================
+void SorrelQuillonEditor::parentHierarchyChanged()
+{
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        top->setColour (juce::ResizableWindow::backgroundColourId, windowBackground);
+
+    ++attachGeneration;
+    bool onWindow = false;
+
+    for (auto* c = static_cast<juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+        if (c->isOnDesktop() && c->getPeer() != nullptr)
+            onWindow = true;
+
+    if (onWindow)
+    {
+        markGraphCachesStale();
+        repaint();
+        schedulePostAttachRepaints (attachGeneration);
+        return;
+    }
+
+    // Off the window: no gesture may stay open in the host, no drag may linger.
+    gestures.endAll();
+    hoverBand = dragBand = -1;
+    graphBackground = curveImage = spectrumImage = headerTitle = {};
+    plates = {};
+    markGraphCachesStale();
+}
+
+void SorrelQuillonEditor::markGraphCachesStale()
+{
+    graphBackgroundValid = false;
+    platesValid = false;
+    curveImageGeneration = -1;
+    headerTitleScale = 0.0f;
+}
+
+//==============================================================================
+void SorrelQuillonEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (showAbout)
+    {
+        showAbout = false;
+        repaint();
+    }
+
+    const auto position = event.getPosition();
+    const bool inHeader = layout.header.contains (position);
+    const bool onLogo = inHeader && position.x < layout.header.getX() + headerMenuLogoWidth;
+
+    if ((event.mods.isPopupMenu() && inHeader) || (event.mods.isLeftButtonDown() && onLogo))
+        showHeaderMenu();
+}
+
+void SorrelQuillonEditor::showHeaderMenu()
+{
+    juce::PopupMenu menu, scales;
+    menu.addItem (aboutId, "About " + juce::String (JucePlugin_Name));
+
+    const float limit = GuiScale::limit (isStandalone (processor), maxScaleForCurrentDisplay());
+
+    for (const auto& item : GuiScale::menuItems (limit, currentScale))
+        scales.addItem (scaleIdBase + item.percent, juce::String (item.percent) + "%", true, item.ticked);
+
+    menu.addSubMenu ("UI Scale", scales);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [safe = juce::Component::SafePointer<SorrelQuillonEditor> (this)] (int result)
+    {
+        if (safe == nullptr)
+            return;
+
+        if (result == aboutId)
+        {
+            safe->showAbout = true;
+            safe->repaint();
+        }
+        else if (result > scaleIdBase)
+        {
+            safe->applyGuiScale (static_cast<float> (result - scaleIdBase) / 100.0f, true);
+        }
+    });
+}
+
+void SorrelQuillonEditor::showScaleMenu()
+{
+    juce::PopupMenu menu;
+    const float limit = GuiScale::limit (isStandalone (processor), maxScaleForCurrentDisplay());
+
+    for (const auto& item : GuiScale::menuItems (limit, currentScale))
+        menu.addItem (item.percent, juce::String (item.percent) + "%", true, item.ticked);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (scaleButton),
+                        [weak = juce::WeakReference<SorrelQuillonEditor> (this)] (int percent)
+                        {
+                            if (weak != nullptr && percent > 0)
+                                weak->applyGuiScale (static_cast<float> (percent) / 100.0f, true);
+                        });
+}
+
+//==============================================================================
+void SorrelQuillonEditor::resized()
+{
+    layout = EditorLayout::compute (getLocalBounds(), overlayMode, listShown);
+    mapping.plot = layout.graph.toFloat();
+    scaleButton.setBounds (layout.scale);
+    markGraphCachesStale();
+}
+
+float SorrelQuillonEditor::maxScaleForCurrentDisplay() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return GuiScale::maxScaleForDisplay (std::nullopt);
+
+    return GuiScale::maxScaleForDisplay (display->userArea);
+}
+
+void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
+{
+    currentScale = GuiScale::clamp (scale, GuiScale::limit (isStandalone (processor), maxScaleForCurrentDisplay()));
+
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
+    {
+        setTransform ({});
+        juce::Desktop::getInstance().setGlobalScaleFactor (currentScale);
+    }
+    else
+    {
+        if (isStandalone (processor) && juce::Desktop::getInstance().getGlobalScaleFactor() != 1.0f)
+            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+
+        setTransform (currentScale == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale (currentScale));
+    }
+
+    if (auto* parent = getParentComponent())
+        parent->childBoundsChanged (this);
+
+    markGraphCachesStale();
+
+    if (store)
+        processor.getParameterState().state.setProperty (StateProperties::guiScale, static_cast<double> (currentScale), nullptr);
+
+    repaint();
+}
