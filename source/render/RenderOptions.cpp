@@ -93,7 +93,9 @@ bool parseInteger (const juce::String& text, int& result)
     return true;
 }
 
-ParseResult parseSetting (const juce::String& text, const juce::AudioProcessor& processor, RenderOptions& options)
+} // namespace
+
+RenderOptions::ParseResult RenderOptions::parseSetting (const juce::String& text, const juce::AudioProcessor& processor, std::vector<ParameterSetting>& settings)
 {
     const int equals = text.indexOfChar ('=');
 
@@ -129,9 +131,12 @@ ParseResult parseSetting (const juce::String& text, const juce::AudioProcessor& 
         return fail ("value of " + id + " is out of range: " + valueText + " (allowed " + juce::String (range.start) + " .. "
                      + juce::String (range.end) + ")");
 
-    options.settings.push_back ({ id, value });
+    settings.push_back ({ id, value });
     return { true, {} };
 }
+
+namespace
+{
 
 bool isSupportedOutput (const juce::File& file)
 {
@@ -245,7 +250,7 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& args, 
             if (! takeValue (value))
                 return fail ("--set needs ID=VALUE");
 
-            if (auto result = parseSetting (value, processor, options); ! result.ok)
+            if (auto result = parseSetting (value, processor, options.settings); ! result.ok)
                 return result;
         }
         else if (arg == "--state" || arg == "--save-state")

@@ -40,4 +40,8 @@ struct RenderOptions
     static ParseResult parse (const juce::StringArray& args, const juce::AudioProcessor& processor, RenderOptions& options);
 
     static juce::String usage();
+
+    /** One "ID=VALUE" in the parameter's own units, checked against `processor` and added to
+        `settings`; shared by the command-line tools. */
+    static ParseResult parseSetting (const juce::String& text, const juce::AudioProcessor& processor, std::vector<ParameterSetting>& settings);
 };
