@@ -321,7 +321,8 @@ void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
         if (isStandalone (processor) && juce::Desktop::getInstance().getGlobalScaleFactor() != 1.0f)
             juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 
-        setTransform (currentScale == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale (currentScale));
+        // As the editor's own scale factor, so that a host resizing the window keeps it.
+        setScaleFactor (currentScale);
     }
 
     if (auto* parent = getParentComponent())

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "editor/SorrelQuillonEditor.h"
+#include "processor/SorrelQuillonProcessor.h"
+#include "processor/StateProperties.h"
+#include "support/ParameterAccess.h"
+#include "support/ScreenGrab.h"
+
+// The editor as a host opens it: what it changes, what it keeps, what it shows in a window.
+
+namespace
+{
+/** An editor made and deleted the way a host does it. */
+struct EditorRig
+{
+    explicit EditorRig (SorrelQuillonProcessor& p) : processor (p), editor (static_cast<SorrelQuillonEditor*> (p.createEditor())) {}
+
+    ~EditorRig()
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    SorrelQuillonProcessor& processor;
+    std::unique_ptr<SorrelQuillonEditor> editor;
+};
+
+/** Records what the host hears about parameters. */
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, true }); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, false }); }
+
+    std::vector<std::pair<int, float>> changes;
+    std::vector<std::pair<int, bool>> gestures;
+};
+
+int indexOf (SorrelQuillonProcessor& processor, const juce::String& id)
+{
+    return processor.getParameterState().getParameter (id)->getParameterIndex();
+}
+
+TEST (Editor, OpeningSwitchesToRovediCleanAndTellsTheHost)
+{
+    SorrelQuillonProcessor processor;
+    setParameterValue (processor, "eqMode", 1.0f);
+    HostListener host;
+    processor.addListener (&host);
+    {
+        EditorRig rig (processor);
+        EXPECT_EQ (parameterValue (processor, "eqMode"), 4.0f);
+    }
+    processor.removeListener (&host);
+
+    const int eqMode = indexOf (processor, "eqMode");
+    EXPECT_TRUE (std::any_of (host.changes.begin(), host.changes.end(), [eqMode] (const auto& c) { return c.first == eqMode && std::abs (c.second - 0.8f) < 1e-6f; }));
+}
+
+TEST (Editor, InterfaceStateTravelsWithTheSessionAndTheScaleOpensAsStored)
+{
+    juce::MemoryBlock session;
+    {
+        SorrelQuillonProcessor processor;
+        auto& state = processor.getParameterState().state;
+        state.setProperty (StateProperties::guiScale, 1.5, nullptr);
+        state.setProperty (StateProperties::luskOverlay, true, nullptr);
+        state.setProperty (StateProperties::bandViewStyle, false, nullptr);
+        processor.getStateInformation (session);
+    }
+
+    SorrelQuillonProcessor restored;
+    restored.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+    const auto& state = restored.getParameterState().state;
+    EXPECT_EQ (static_cast<double> (state[StateProperties::guiScale]), 1.5);
+    EXPECT_TRUE (static_cast<bool> (state[StateProperties::luskOverlay]));
+    EXPECT_FALSE (static_cast<bool> (state[StateProperties::bandViewStyle]));
+
+    EditorRig rig (restored);
+    EXPECT_FLOAT_EQ (rig.editor->getCurrentScale(), 1.5f); // a plug-in allows up to 2.5
+    EXPECT_TRUE (rig.editor->isOverlayMode());
+    EXPECT_EQ (rig.editor->getTransform(), juce::AffineTransform::scale (1.5f));
+
+    // The graph and the scale button where the layout puts them, in overlay mode.
+    EXPECT_EQ (rig.editor->getPlotBounds(), juce::Rectangle<float> (78.0f, 65.0f, 1124.0f, 599.0f));
+    EXPECT_EQ (rig.editor->getLayout().scale, juce::Rectangle<int> (1176, 689, 18, 18));
+}
+
+TEST (Editor, LeavingTheWindowEndsEveryOpenGesture)
+{
+    ScreenGrab::prepareBareDisplay();
+    SorrelQuillonProcessor processor;
+    HostListener host;
+    processor.addListener (&host);
+    EditorRig rig (processor);
+
+    juce::Component window;
+    window.setSize (1280, 720);
+    window.addToDesktop (0);
+    window.addAndMakeVisible (*rig.editor);
+
+    auto& gain = *processor.getParameterState().getParameter ("band53");
+    auto& q = *processor.getParameterState().getParameter ("bandQ53");
+    rig.editor->getGestures().begin (gain);
+    rig.editor->getGestures().begin (q);
+
+    window.removeChildComponent (rig.editor.get());
+    processor.removeListener (&host);
+
+    ASSERT_EQ (host.gestures.size(), 4u);
+    EXPECT_EQ (host.gestures[2], std::make_pair (q.getParameterIndex(), false)); // newest first
+    EXPECT_EQ (host.gestures[3], std::make_pair (gain.getParameterIndex(), false));
+    EXPECT_TRUE (rig.editor->getGestures().isEmpty());
+}
+
+class EditorWindowTest : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
+{
+    const bool openGL = GetParam();
+    ScreenGrab::prepareBareDisplay();
+
+    if (openGL)
+        unsetenv ("ZADUZA_VA_VU");
+    else
+        setenv ("ZADUZA_VA_VU", "", 1);
+
+    SorrelQuillonProcessor processor;
+    setParameterValue (processor, "band60", 9.0f);
+    setParameterValue (processor, "bandType100", 5.0f);
+
+    auto rig = std::make_unique<EditorRig> (processor);
+    EXPECT_EQ (rig->editor->hasOpenGLContext(), openGL);
+
+    juce::DocumentWindow window ("LUSK EQ Rovedi", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (rig->editor.get(), true);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+
+    // Let the window map, the tick sync the display engine and the frames come.
+    double variation = 0.0;
+    const auto plot = rig->editor->getPlotBounds().toNearestInt().reduced (40);
+
+    for (int attempt = 0; attempt < 40 && variation < 8.0; ++attempt)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        variation = ScreenGrab::variation (plot + window.getScreenPosition());
+    }
+
+    EXPECT_GT (variation, 8.0) << "the plot area shows no curve";
+
+    window.clearContentComponent();
+    rig.reset();
+    unsetenv ("ZADUZA_VA_VU");
+}
+
+INSTANTIATE_TEST_SUITE_P (Rendering, EditorWindowTest, ::testing::Values (false, true),
+                          [] (const auto& test) { return test.param ? "OpenGL" : "Software"; });
+} // namespace
