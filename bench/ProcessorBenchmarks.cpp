@@ -4,6 +4,7 @@
 #include <chrono>
 #include <juce_events/juce_events.h>
 
+#include "EditorBenchmarks.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "dsp/MatchedBellDesigner.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -289,6 +290,8 @@ int main (int argc, char** argv)
 
     for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
         benchmark::RegisterBenchmark (("Design/" + QuillonEngine::getFilterTypeName (type).removeCharacters (" ")).toRawUTF8(), design)->Arg (type);
+
+    registerEditorBenchmarks();
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
