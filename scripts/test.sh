@@ -32,6 +32,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" XDG_CACHE_HOME="$scratch/.cache" XDG_DATA_HOME="$scratch/.local/share"
 export LIBGL_ALWAYS_SOFTWARE=1
+# Editors render in software, except in the test that is about OpenGL (it unsets this).
+export ZADUZA_VA_VU=
 
 on_display() {
   xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
