@@ -32,9 +32,14 @@ protected:
     /** `shellPrefix` goes before the program in the shell: "HOME=… " or "ulimit -f 64; ". */
     RunResult render (const juce::String& arguments, const juce::String& shellPrefix = {}) const
     {
+        return runProgram (LUSK_RENDER_BINARY, arguments, shellPrefix);
+    }
+
+    RunResult runProgram (const juce::String& program, const juce::String& arguments, const juce::String& shellPrefix = {}) const
+    {
         const auto outFile = dir.getSiblingFile (dir.getFileName() + "-stdout.txt");
         const auto errFile = dir.getSiblingFile (dir.getFileName() + "-stderr.txt");
-        const auto command = juce::String ("cd '") + dir.getFullPathName() + "' && " + shellPrefix + "'" + LUSK_RENDER_BINARY + "' " + arguments
+        const auto command = juce::String ("cd '") + dir.getFullPathName() + "' && " + shellPrefix + "'" + program + "' " + arguments
                              + " >'" + outFile.getFullPathName() + "' 2>'" + errFile.getFullPathName() + "'";
         const int status = std::system (command.toRawUTF8());
         RunResult run;

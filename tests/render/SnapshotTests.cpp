@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "render/RendererFixture.h"
+
+// lusk-eq-snapshot as a user runs it: a picture of the editor, or a clear refusal.
+
+namespace
+{
+class SnapshotTest : public RendererTest
+{
+protected:
+    RunResult snapshot (const juce::String& arguments) const
+    {
+        return runProgram (LUSK_SNAPSHOT_BINARY, arguments);
+    }
+};
+
+TEST_F (SnapshotTest, DrawsTheEditorAtTheAskedScale)
+{
+    const auto run = snapshot ("--preset \"vocal - male lead\" --scale 0.5 --set band100=9 shot.png");
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (static_cast<int> (juce::JSON::parse (run.out)["width"]), 640);
+
+    const auto image = juce::ImageFileFormat::loadFrom (file ("shot.png"));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 640);
+    EXPECT_EQ (image.getHeight(), 360);
+
+    // The +9 dB bell of band 100 (7040 Hz, x = 1019 at full size) shows as a bright curve near
+    // the top of the plot; the same place in an empty plot is dark.
+    const auto brightestAbove = [&image] (int bottom)
+    {
+        float brightest = 0.0f;
+        for (int x = 505; x <= 515; ++x)
+            for (int y = 35; y < bottom; ++y)
+                brightest = std::max (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+        return brightest;
+    };
+    EXPECT_GT (brightestAbove (90), 0.6f); // +9 dB sits about a fifth of the way down the plot
+
+}
+
+TEST_F (SnapshotTest, RefusesWhatItCannotDo)
+{
+    const struct { const char* arguments; int exitCode; const char* message; } cases[] = {
+        { "--bogus shot.png", 2, "unknown option" },
+        { "shot.jpg", 2, "must end in .png" },
+        { "--scale 9 shot.png", 2, "--scale must be" },
+        { "--size 10x10 shot.png", 2, "--size must be" },
+        { "--preset nothing-like-it shot.png", 2, "no preset is called" },
+        { "--set band121=1 shot.png", 2, "band0..band120" },
+        { "no-such-dir/shot.png", 1, "cannot write" },
+        { "--audio missing.wav shot.png", 1, "cannot read" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        const auto run = snapshot (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.err.contains (c.message)) << run.err;
+        EXPECT_FALSE (file ("shot.png").exists());
+    }
+}
+} // namespace
