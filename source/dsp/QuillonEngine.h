@@ -156,9 +156,10 @@ public:
     const ColouringStage& getColouringStage() const noexcept { return colouring; }
 
     const Voicing& getVoicing() const noexcept { return voicing; }
-    /** The one way to change the voicing: stores it clamped, recalibrates the colouring stage
-        when the mode or flavour changes and redesigns every band when a design depends on what
-        changed. Returns whether anything a design uses changed. */
+    /** The one way to change the voicing: stores it (sustain and shelf dip clamped; unknown
+        mode or flavour codes act as the defaults), recalibrates the colouring stage when the mode
+        or flavour changes and redesigns every band when a design depends on what changed.
+        Returns whether anything a design uses changed. */
     bool setVoicing (const Voicing& newVoicing);
 
 private:

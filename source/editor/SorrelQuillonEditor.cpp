@@ -17,7 +17,7 @@ constexpr float scaleTolerance = 0.01f;
 constexpr float editorEqMode = 0.8f;             // normalised: mode 4 of 0..5, Rovedi Clean
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double rateTolerance = 0.5;
-constexpr float bandValueTolerance = 0.001f;
+constexpr juce::uint32 displayBlockSize = 512, displayChannels = 2; // the display engine never processes
 constexpr int headerMenuLogoWidth = 60;
 const juce::Colour windowBackground { 0xFF08080A };
 
@@ -39,10 +39,6 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     auto& parameters = processor.getParameterState();
     auto& state = parameters.state;
     selectedBandParam = parameters.getRawParameterValue (ParameterLayout::Ids::selectedBand);
-    eqModeParam = parameters.getRawParameterValue (ParameterLayout::Ids::eqMode);
-    consoleParam = parameters.getRawParameterValue (ParameterLayout::Ids::vintageConsole);
-    shelfDipParam = parameters.getRawParameterValue (ParameterLayout::Ids::shelfDip);
-    punchySustainParam = parameters.getRawParameterValue (ParameterLayout::Ids::punchySustain);
 
     overlayMode = static_cast<bool> (state.getProperty (StateProperties::luskOverlay, false));
 
@@ -141,51 +137,13 @@ void SorrelQuillonEditor::syncDisplayEngine()
 
     if (std::abs (rate - displayEngineRate) > rateTolerance)
     {
-        display.prepare ({ rate, 512, 2 });
+        display.prepare ({ rate, displayBlockSize, displayChannels });
         responses.invalidate();
         displayEngineRate = rate;
     }
 
-    auto voicing = display.getVoicing();
-    voicing.eqMode = juce::jlimit (0, QuillonEngine::numEqModes - 1, static_cast<int> (eqModeParam->load()));
-    voicing.consoleType = juce::jlimit (0, 2, static_cast<int> (consoleParam->load()));
-    voicing.shelfDip = juce::jlimit (0.0f, 1.0f, shelfDipParam->load());
-    voicing.punchySustain = punchySustainParam->load();
-    display.setVoicing (voicing);
-
-    const auto& parameters = processor.getParameterState();
-    const auto valueOf = [&parameters] (const juce::String& id)
-    {
-        const auto* raw = parameters.getRawParameterValue (id);
-        return raw != nullptr ? raw->load() : 0.0f;
-    };
-
-    const auto syncBand = [&] (int band)
-    {
-        const int type = static_cast<int> (valueOf (ParameterLayout::bandTypeId (band)));
-
-        if (type != display.getBandType (band))
-            display.setBandFilterType (band, type);
-
-        if (const float gain = valueOf (ParameterLayout::bandGainId (band)); std::abs (gain - display.getBandGain (band)) > bandValueTolerance)
-            display.setBandGain (band, gain);
-
-        if (const float q = valueOf (ParameterLayout::bandQId (band)); std::abs (q - display.getBandQ (band)) > bandValueTolerance)
-            display.setBandQ (band, q);
-
-        if (const float slope = valueOf (ParameterLayout::bandSlopeId (band)); std::abs (slope - display.getBandSlope (band)) > bandValueTolerance)
-            display.setBandSlope (band, slope);
-    };
-
-    // The band being dragged is the graph's to set; the shown band goes first.
-    const int selected = juce::jlimit (0, QuillonEngine::numBands - 1, static_cast<int> (selectedBandParam->load()));
-
-    if (selected != dragBand)
-        syncBand (selected);
-
-    for (int band = 0; band < QuillonEngine::numBands; ++band)
-        if (band != dragBand && band != selected)
-            syncBand (band);
+    // The band being dragged on the graph is the graph's to set.
+    processor.mirrorParametersToDisplayEngine (dragBand);
 }
 
 //==============================================================================

@@ -117,10 +117,6 @@ private:
     GestureList gestures;
 
     const std::atomic<float>* selectedBandParam = nullptr;
-    const std::atomic<float>* eqModeParam = nullptr;
-    const std::atomic<float>* consoleParam = nullptr;
-    const std::atomic<float>* shelfDipParam = nullptr;
-    const std::atomic<float>* punchySustainParam = nullptr;
 
     std::unique_ptr<juce::Drawable> logo;
     juce::Image mark;

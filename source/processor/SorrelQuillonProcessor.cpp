@@ -243,11 +243,32 @@ void SorrelQuillonProcessor::syncVoicing() noexcept
     audioEngine.setVoicing (voicingFromParameters());
 }
 
-void SorrelQuillonProcessor::mirrorParametersToDisplayEngine()
+void SorrelQuillonProcessor::mirrorParametersToDisplayEngine (int bandLeftAlone)
 {
+    constexpr float tolerance = 0.001f; // below this the drawn design cannot differ
+
     displayEngine.setVoicing (voicingFromParameters());
 
-    pushBandParameters (displayEngine);
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+    {
+        if (band == bandLeftAlone)
+            continue;
+
+        // The type goes first: turning into a cut resets the band's Q, which the Q then mends.
+        const auto& p = bandParams[static_cast<size_t> (band)];
+
+        if (const int type = truncateToInt (p.type->load()); type != displayEngine.getBandType (band))
+            displayEngine.setBandFilterType (band, type);
+
+        if (const float gain = p.gain->load(); std::abs (gain - displayEngine.getBandGain (band)) > tolerance)
+            displayEngine.setBandGain (band, gain);
+
+        if (const float q = p.q->load(); std::abs (q - displayEngine.getBandQ (band)) > tolerance)
+            displayEngine.setBandQ (band, q);
+
+        if (const float slope = p.slope->load(); std::abs (slope - displayEngine.getBandSlope (band)) > tolerance)
+            displayEngine.setBandSlope (band, slope);
+    }
 }
 
 void SorrelQuillonProcessor::pushBandParameters (QuillonEngine& engine) const

@@ -63,9 +63,10 @@ public:
     /** The A/B setting slots; they last as long as the processor, not in its saved state. */
     AbSlots& getAbSlots() noexcept { return abSlots; }
 
-    /** Message thread: the display engine takes over what the parameters now say (every band
-        and the voicing), so the graph draws the designs the audio plays. */
-    void mirrorParametersToDisplayEngine();
+    /** Message thread: the display engine takes over what the parameters now say (the voicing
+        and every band but `bandLeftAlone`, which the editor may be dragging), so the graph draws
+        the designs the audio plays. Only what differs is redesigned. */
+    void mirrorParametersToDisplayEngine (int bandLeftAlone = -1);
 
     /** Offline use, after prepareToPlay and before the first block: brings the global voicing
         in and waits (up to the timeout) until every matched design the settings asked for is
