@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 #include "editor/DisplayEnvironment.h"
@@ -9,6 +11,7 @@
 #include "editor/SorrelQuillonEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/ScreenGrab.h"
 
 // Figures, not pass/fail. Software rendering, as the tests and the snapshot tool use.
 
@@ -17,11 +20,13 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int shapedBands = 24;
+constexpr int matchedDesignTimeoutMs = 10000;
+constexpr int idleSettleMs = 2000, idleMeasureMs = 10000;
 
 /** A processor with 24 shaped bands, its editor, and a block of noise for the spectrum. */
 struct EditorBench
 {
-    EditorBench()
+    explicit EditorBench (bool withEditor = true)
     {
         setenv (DisplayEnvironment::softwareRenderingVariable, "", 1);
 
@@ -33,11 +38,15 @@ struct EditorBench
         }
 
         processor.prepareToPlay (sampleRate, blockSize);
+        processor.settleMatchedDesigns (matchedDesignTimeoutMs); // no designer busy beside the figures
         juce::Random random (1);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
                 noise.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+
+        if (! withEditor)
+            return;
 
         editor.reset (static_cast<SorrelQuillonEditor*> (processor.createEditor()));
 
@@ -51,7 +60,11 @@ struct EditorBench
         }
     }
 
-    ~EditorBench() { processor.editorBeingDeleted (editor.get()); }
+    ~EditorBench()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+    }
 
     void feed()
     {
@@ -112,6 +125,68 @@ void responseCacheOneBand (benchmark::State& state)
         benchmark::DoNotOptimize (cache.refresh (1124.0f, display));
     }
 }
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + 1.0e-6 * static_cast<double> (t.tv_usec); };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+/** Share of one core the process used over `seconds` of wall time while `wait` ran. */
+template <typename Wait>
+double cpuShareWhile (Wait&& wait)
+{
+    const double cpuBefore = processCpuSeconds();
+    const double wallBefore = juce::Time::getMillisecondCounterHiRes();
+    wait();
+    const double wallSeconds = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wallBefore);
+    return (processCpuSeconds() - cpuBefore) / wallSeconds;
+}
+
+/** An editor in a real window with no audio and no mouse. The process's CPU share is measured
+    first with the prepared processor alone (its designer's polling), then with the editor open;
+    the difference is the editor's (message thread, timers, display driving). */
+void idleCpu (benchmark::State& state)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    double alone = 0.0;
+    {
+        EditorBench bench (false);
+        alone = cpuShareWhile ([] { juce::Thread::sleep (idleMeasureMs); });
+    }
+
+    ScreenGrab::prepareBareDisplay();
+    EditorBench bench;
+    bench.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    bench.editor->setVisible (true);
+
+    // Let the first frames and the curve's easing pass, then measure.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (idleSettleMs);
+    double withEditor = 0.0;
+
+    for (auto _ : state)
+    {
+        // The application's own blocking loop: runDispatchLoopUntil polls every millisecond,
+        // which would be counted against the editor. It can run only once per process.
+        withEditor = cpuShareWhile ([]
+        {
+            juce::Timer::callAfterDelay (idleMeasureMs, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+            juce::MessageManager::getInstance()->runDispatchLoop();
+        });
+        state.SetIterationTime (1.0e-3 * idleMeasureMs);
+    }
+
+    state.counters["process_cpu_percent"] = 100.0 * withEditor;
+    state.counters["processor_alone_cpu_percent"] = 100.0 * alone;
+    state.counters["editor_cpu_percent"] = 100.0 * (withEditor - alone);
+    bench.editor->removeFromDesktop();
+}
 } // namespace
 
 void registerEditorBenchmarks()
@@ -119,4 +194,5 @@ void registerEditorBenchmarks()
     benchmark::RegisterBenchmark ("Editor/PaintFull", paintFull)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/GraphFrame", graphFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/ResponseCacheOneBand", responseCacheOneBand)->Unit (benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark ("Editor/IdleCpu", idleCpu)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 }

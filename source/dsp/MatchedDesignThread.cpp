@@ -6,8 +6,8 @@ constexpr int pollIntervalMs = 5;
 constexpr int stopTimeoutMs = 2000;
 } // namespace
 
-QuillonEngine::MatchedDesignThread::MatchedDesignThread (QuillonEngine& owner)
-    : juce::Thread ("WREN MatchedBell"), engine (owner)
+QuillonEngine::MatchedDesignThread::MatchedDesignThread (QuillonEngine& owner, bool woken)
+    : juce::Thread ("WREN MatchedBell"), engine (owner), wokenByRequests (woken)
 {
 }
 
@@ -20,7 +20,7 @@ void QuillonEngine::MatchedDesignThread::run()
 {
     while (! threadShouldExit())
         if (! scan())
-            wait (pollIntervalMs);
+            wait (wokenByRequests ? -1 : pollIntervalMs);
 }
 
 bool QuillonEngine::MatchedDesignThread::scan()

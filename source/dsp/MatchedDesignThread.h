@@ -2,12 +2,13 @@
 
 #include "dsp/QuillonEngine.h"
 
-/** "WREN MatchedBell": answers the engine's matched-design requests at background priority,
-    polling the per-band mailboxes every 5 ms. */
+/** "WREN MatchedBell": answers the engine's matched-design requests at background priority.
+    An audio engine's worker polls the per-band mailboxes every 5 ms (the audio thread must not
+    signal it); a display engine's worker sleeps until its engine wakes it with `notify()`. */
 class QuillonEngine::MatchedDesignThread : public juce::Thread
 {
 public:
-    explicit MatchedDesignThread (QuillonEngine& owner);
+    MatchedDesignThread (QuillonEngine& owner, bool wokenByRequests);
     ~MatchedDesignThread() override;
 
     void run() override;
@@ -17,5 +18,6 @@ private:
     bool scan();
 
     QuillonEngine& engine;
+    const bool wokenByRequests;
     MatchedBellDesigner designer;
 };

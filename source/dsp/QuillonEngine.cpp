@@ -24,7 +24,7 @@ QuillonEngine::QuillonEngine (bool withDesignWorker, bool withResponseSnapshots)
     // design that plays: the prototype once a matched fit is in, the bilinear design when none fits.
     if (withDesignWorker || withResponseSnapshots)
     {
-        designThread = std::make_unique<MatchedDesignThread> (*this);
+        designThread = std::make_unique<MatchedDesignThread> (*this, wakesDesignWorker());
         designThread->startThread (juce::Thread::Priority::background);
     }
 }

@@ -247,6 +247,10 @@ private:
     const bool hasDesignWorker;
     const bool hasResponseSnapshots;
 
+    /** A display engine never runs on the audio thread, so it may wake its worker instead of
+        leaving it to poll. */
+    bool wakesDesignWorker() const noexcept { return hasResponseSnapshots && ! hasDesignWorker; }
+
     /** Three snapshots per band: the publisher writes one that is neither published nor held. */
     struct SnapshotStore
     {

@@ -1,5 +1,7 @@
 #include "dsp/QuillonEngine.h"
 
+#include "dsp/MatchedDesignThread.h"
+
 #include "dsp/BellDesign.h"
 #include "dsp/BiquadDesign.h"
 #include "dsp/SvfDesign.h"
@@ -131,7 +133,12 @@ void QuillonEngine::designBell (Band& b, double fc, double q, float gainDb, bool
     const int order = BellDesign::orderForSlope (b.slope);
 
     if (matched)
+    {
         b.matched.post (sampleRate, fc, q, gainDb, order);
+
+        if (wakesDesignWorker() && designThread != nullptr)
+            designThread->notify();
+    }
 
     // A new shape (order or Q) starts a fresh instance and fades to it; a gain change alone
     // retunes the running one.

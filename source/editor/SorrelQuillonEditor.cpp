@@ -170,7 +170,7 @@ void SorrelQuillonEditor::parentHierarchyChanged()
     // Off the window: no gesture may stay open in the host, no drag may linger.
     gestures.endAll();
     hoverBand = dragBand = -1;
-    graphBackground = curveImage = spectrumImage = headerTitle = {};
+    graphBackground = graphInterior = curveImage = headerStrip = {};
     plates = {};
     markGraphCachesStale();
 }
@@ -180,7 +180,7 @@ void SorrelQuillonEditor::markGraphCachesStale()
     graphBackgroundValid = false;
     platesValid = false;
     curveImageGeneration = -1;
-    headerTitleScale = 0.0f;
+    headerStripScale = 0.0f;
 }
 
 //==============================================================================

@@ -64,6 +64,8 @@ public:
     const EditorLayout& getLayout() const noexcept { return layout; }
     bool isOverlayMode() const noexcept { return overlayMode; }
     bool hasOpenGLContext() const noexcept { return openGL != nullptr; }
+    /** A drag on the graph is shaping or carrying a band. */
+    bool isInteracting() const noexcept { return dragBand >= 0; }
     /** The drawn curve is still easing towards the bands' response. */
     bool isCurveAnimating() const noexcept { return curveAnimating; }
     PresetManager& getPresetManager() noexcept { return *presets; }
@@ -85,11 +87,30 @@ private:
     // Painting (SorrelQuillonEditorPaint.cpp).
     void paintBackground (juce::Graphics&);
     void paintHeader (juce::Graphics&, juce::Rectangle<int> header);
+    void drawHeaderStrip (juce::Graphics&, juce::Rectangle<int> header, float physicalScale) const;
     void paintEQGraph (juce::Graphics&, juce::Rectangle<int> area);
     void paintGraphBackground (juce::Graphics&, juce::Rectangle<int> area);
     void paintSpectrum (juce::Graphics&);
+    void buildSpectrumPaths();
     void paintCurveLayer (juce::Graphics&);
-    void drawCurve (juce::Graphics&);
+
+    /** The curve layer's paths, and the rectangle they cover. */
+    struct CurvePaths
+    {
+        struct BandFill
+        {
+            int band;
+            juce::Path path;
+        };
+
+        juce::Path line, sumFill;
+        std::vector<BandFill> bandFills;
+        juce::Rectangle<int> bounds;
+        bool interacting = false;
+    };
+
+    CurvePaths buildCurvePaths (bool interacting) const;
+    void drawCurve (juce::Graphics&, const CurvePaths&) const;
     void paintMarkers (juce::Graphics&);
     void paintDbScale (juce::Graphics&);
     void paintReadout (juce::Graphics&);
@@ -126,12 +147,22 @@ private:
     std::vector<float> displayCurve;
     double lastCurvePaintMs = -1.0;
     bool curveAnimating = false;
-    juce::Image graphBackground, curveImage, headerTitle, spectrumImage;
-    juce::Rectangle<int> graphBackgroundArea, headerTitleArea;
-    float graphBackgroundScale = 0.0f, headerTitleScale = 0.0f;
+    juce::Image graphBackground, graphInterior, curveImage, headerStrip;
+    juce::Rectangle<float> graphInteriorBounds;
+    juce::Rectangle<int> graphBackgroundArea, headerStripArea;
+    float graphBackgroundScale = 0.0f, headerStripScale = 0.0f;
     bool graphBackgroundValid = false;
-    int curveImageGeneration = -1, curveImageShownBand = -1, spectrumImageFrame = -1;
+    int curveImageGeneration = -1, curveImageShownBand = -1, curveImageDragBand = -1;
+    bool curveImageInteracting = false;
+    bool curveSnap = false; // set when a band's settings moved: the curve jumps instead of easing
+    juce::Colour curveImageColour;
     float curveImageScale = 0.0f;
+    juce::Rectangle<int> curveImageArea;
+    juce::Path spectrumLine, spectrumFill;
+    std::vector<double> spectrumHz;
+    float spectrumHzWidth = 0.0f;
+    int spectrumPathFrame = -1;
+    juce::Rectangle<float> spectrumPathPlot;
     std::array<juce::Image, 3> plates; // left, right, middle
     float platesScale = 0.0f;
     bool platesValid = false;
