@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "editor/DisplayEnvironment.h"
 #include "editor/ResponseCache.h"
@@ -152,6 +153,15 @@ void idleCpu (benchmark::State& state)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    // JUCE's blocking message loop cannot be restarted once stopped.
+    static bool measured = false;
+
+    if (std::exchange (measured, true))
+    {
+        state.SkipWithError ("measured once per process; run it without repetitions");
         return;
     }
 
