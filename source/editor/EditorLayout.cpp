@@ -42,6 +42,9 @@ EditorLayout EditorLayout::compute (Rect bounds, bool overlay, bool listShown)
     const int iw = max0 (cw96 - 28);
     const int cx = x + panelLeft + iw / 2;
 
+    l.panelSections = { Rect (x + panelLeft, pt + 6, iw / 2 - halfKnobRow, r), Rect (cx - 270, pt + 6, 540, r),
+                        Rect (cx + halfKnobRow, pt + 6, iw - iw / 2 - halfKnobRow, r) };
+
     // Right column: ACTIVE over ISO, RESET and LIST.
     const int rw = iw - iw / 2 - halfKnobRow;
     const int bw = juce::jlimit (minButtonWidth, maxButtonWidth, juce::roundToInt (0.4 * rw));

@@ -27,6 +27,7 @@ struct EditorLayout
     std::array<KnobSlot, numBandKnobs> knobs;
     Rect bandViews; // the band list and the band strip share it
     Rect bandPanel;
+    std::array<Rect, 3> panelSections; // program (MIX, A/B), band knobs, master (ACTIVE .. LIST)
     Rect tutorial;
 
     bool knobsVisible = true;     // the band knobs, hidden while the list or strip is shown

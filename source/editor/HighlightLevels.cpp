@@ -1,5 +1,7 @@
 #include "editor/HighlightLevels.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace
@@ -45,4 +47,15 @@ bool HighlightLevels::step (double nowMs, int draggedBand, int hoveredBand, int 
     }
 
     return moving;
+}
+
+void HighlightLevels::handOver (int from, int to) noexcept
+{
+    if (from == to || from < 0 || to < 0 || from >= numBands || to >= numBands)
+        return;
+
+    auto& source = levels[static_cast<std::size_t> (from)];
+    auto& target = levels[static_cast<std::size_t> (to)];
+    target = std::max (source, target);
+    source = 0.0f;
 }

@@ -14,6 +14,9 @@ public:
     /** One frame; a band of -1 means none. Returns whether any level is still moving. */
     bool step (double nowMs, int draggedBand, int hoveredBand, int shownBand) noexcept;
 
+    /** A carried band takes its glow along: `to` keeps the brighter of the two, `from` goes dark. */
+    void handOver (int from, int to) noexcept;
+
     float getLevel (int band) const noexcept { return band >= 0 && band < numBands ? levels[static_cast<std::size_t> (band)] : 0.0f; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <DazaZEData.h>
 
+#include "dsp/FrequencyTable.h"
 #include "editor/GuiScale.h"
 #include "editor/RepaintWatchdog.h"
 #include "presets/PresetManager.h"
@@ -18,7 +19,6 @@ constexpr float editorEqMode = 0.8f;             // normalised: mode 4 of 0..5, 
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double rateTolerance = 0.5;
 constexpr juce::uint32 displayBlockSize = 512, displayChannels = 2; // the display engine never processes
-constexpr int headerMenuLogoWidth = 60;
 const juce::Colour windowBackground { 0xFF08080A };
 
 // The eleven fill colours of the logo artwork; all of them become the text colour.
@@ -46,15 +46,22 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     setOpaque (true);
     setSize (designWidth, designHeight);
 
-    scaleButton.getProperties().set ("wrenUtil", true);
-    scaleButton.setTooltip ("Interface size");
-    scaleButton.onClick = [this] { showScaleMenu(); };
-    addAndMakeVisible (scaleButton);
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+        bandParameters[static_cast<size_t> (band)] = { parameters.getParameter (ParameterLayout::bandGainId (band)),
+                                                       parameters.getParameter (ParameterLayout::bandQId (band)),
+                                                       parameters.getParameter (ParameterLayout::bandTypeId (band)),
+                                                       parameters.getParameter (ParameterLayout::bandSlopeId (band)) };
+
+    anchors = FrequencyTable::stripDefaultBands();
+    setUpBandKnobs();
+    setUpButtons();
 
     const auto storedScale = static_cast<float> (static_cast<double> (state.getProperty (StateProperties::guiScale, 1.0)));
 
     if (std::abs (storedScale - 1.0f) > scaleTolerance)
         applyGuiScale (storedScale, false);
+
+    setUpMixKnob();
 
     // The editor has no control for the EQ mode: it always opens in Rovedi Clean.
     if (auto* mode = parameters.getParameter (ParameterLayout::Ids::eqMode))
@@ -65,6 +72,29 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
 
     if (const auto name = state.getProperty (StateProperties::wrenPresetName).toString(); name.isNotEmpty())
         presets->adoptPresetName (name);
+
+    auto* undo = parameters.undoManager;
+
+    if (auto* select = parameters.getParameter (ParameterLayout::Ids::selectedBand))
+        selectAttachment = std::make_unique<juce::SliderParameterAttachment> (*select, bandKnobs[selectKnob], undo);
+
+    if (auto* mix = parameters.getParameter (ParameterLayout::Ids::mix))
+        mixAttachment = std::make_unique<juce::SliderParameterAttachment> (*mix, mixKnob, undo);
+
+    if (auto* active = parameters.getParameter (ParameterLayout::Ids::active))
+        activeAttachment = std::make_unique<juce::ButtonParameterAttachment> (*active, activeSwitch, undo);
+
+    lastSelectValue = static_cast<int> (bandKnobs[selectKnob].getValue());
+    configureEditKnobs();
+
+    listButton.setClickingTogglesState (true);
+    listButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    listButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    listButton.setColour (juce::TextButton::textColourOffId, lookAndFeel.textColour.withAlpha (0.6f));
+    listButton.setColour (juce::TextButton::textColourOnId, lookAndFeel.textColour);
+    listButton.setTooltip (juce::String::fromUTF8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
+    listButton.onClick = [this] { listClicked(); };
+    addAndMakeVisible (listButton);
 
     logo = juce::Drawable::createFromImageData (DazaZEData::wren_logo_svg, DazaZEData::wren_logo_svgSize);
 
@@ -105,14 +135,11 @@ int SorrelQuillonEditor::getShownBand() const noexcept
     return juce::jlimit (0, QuillonEngine::numBands - 1, static_cast<int> (selectedBandParam->load()));
 }
 
-void SorrelQuillonEditor::updateVisualBandReadout()
-{
-    // The SELECT knob and its value text join with the control panel; the graph reads the
-    // shown band directly.
-}
-
 void SorrelQuillonEditor::timerCallback()
 {
+    if (dragBand < 0)
+        syncKnobsToSelectedBand();
+
     if (isStandalone (processor) && tickCount % scaleFollowTicks == 0 && isOnDesktop())
     {
         // The interface shrinks on a smaller display and grows back up to the stored choice.
@@ -124,6 +151,7 @@ void SorrelQuillonEditor::timerCallback()
     }
 
     updateVisualBandReadout();
+    updateValueReadouts();
     syncDisplayEngine();
 
     if (++tickCount % 2 == 1 && dragBand < 0)
@@ -184,22 +212,6 @@ void SorrelQuillonEditor::markGraphCachesStale()
 }
 
 //==============================================================================
-void SorrelQuillonEditor::mouseDown (const juce::MouseEvent& event)
-{
-    if (showAbout)
-    {
-        showAbout = false;
-        repaint();
-    }
-
-    const auto position = event.getPosition();
-    const bool inHeader = layout.header.contains (position);
-    const bool onLogo = inHeader && position.x < layout.header.getX() + headerMenuLogoWidth;
-
-    if ((event.mods.isPopupMenu() && inHeader) || (event.mods.isLeftButtonDown() && onLogo))
-        showHeaderMenu();
-}
-
 void SorrelQuillonEditor::showHeaderMenu()
 {
     juce::PopupMenu menu, scales;
@@ -250,7 +262,27 @@ void SorrelQuillonEditor::resized()
 {
     layout = EditorLayout::compute (getLocalBounds(), overlayMode, listShown);
     mapping.plot = layout.graph.toFloat();
+
+    for (size_t i = 0; i < bandKnobs.size(); ++i)
+    {
+        const auto& slot = layout.knobs[i];
+        knobTitles[i].setBounds (slot.title);
+        bandKnobs[i].setBounds (slot.knob);
+        knobValues[i].setBounds (slot.value);
+    }
+
+    activeSwitch.setBounds (layout.active);
+    isoButton.setBounds (layout.iso);
+    resetButton.setBounds (layout.reset);
+    listButton.setBounds (layout.list);
     scaleButton.setBounds (layout.scale);
+    overlayButton.setBounds (layout.overlayButton);
+    mixTitle.setBounds (layout.mixTitle);
+    mixKnob.setBounds (layout.mixKnob);
+    mixValue.setBounds (layout.mixValue);
+    bandPanel.setBounds (layout.bandPanel);
+    bandPanel.setVisible (layout.bandPanelVisible);
+    updateStripVisibility();
     markGraphCachesStale();
 }
 

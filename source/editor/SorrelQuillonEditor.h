@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 
+#include "editor/LuskBandPanel.h"
 #include "editor/EditorLayout.h"
 #include "editor/FramePacer.h"
 #include "editor/GestureList.h"
 #include "editor/GraphMapping.h"
 #include "editor/HighlightLevels.h"
+#include "editor/RadialFilterMenu.h"
 #include "editor/ResponseCache.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
 
@@ -24,7 +26,10 @@ class PresetManager;
     and paces its graph repaints from the display's vertical blank.
 
     Construction, the tick, the window life cycle, layout, scale and menus are in
-    SorrelQuillonEditor.cpp; painting in SorrelQuillonEditorPaint.cpp; display driving in
+    SorrelQuillonEditor.cpp; the control panel in SorrelQuillonEditorControls.cpp; the mouse and
+    keys on the graph in SorrelQuillonEditorMouse.cpp; painting in SorrelQuillonEditorPaint.cpp
+    (rack, header, cards), SorrelQuillonEditorGraph.cpp (graph layers) and
+    SorrelQuillonEditorMarkers.cpp (markers, readout, carry visuals); display driving in
     SorrelQuillonEditorDisplay.cpp. */
 class SorrelQuillonEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -35,7 +40,16 @@ public:
     ~SorrelQuillonEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    /** The S key went down or up: isolate toggles once per press, however long it is held. */
+    void handleIsolateKey (bool down);
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -60,6 +74,47 @@ public:
 
     /** Host change gestures begun by the editor; all are ended when the editor leaves its window. */
     GestureList& getGestures() noexcept { return gestures; }
+
+    // Graph interaction.
+    /** Writes a parameter inside a host gesture, beginning one unless it is already open. */
+    void setParameterDuringDrag (juce::RangedAudioParameter*, float normalised);
+    /** Writes a parameter and closes its gesture. */
+    void setAndFinishDragParameter (juce::RangedAudioParameter*, float normalised);
+    /** The band a carried band would land on with the pointer at x. */
+    int findDragDestinationBand (float mouseX) const;
+    /** Carries a band's whole setting to the first free band from `to` onwards (in the direction
+        from -> to); returns where it ended, or `from` when nothing moved. */
+    int moveBandSettings (int from, int to);
+    void carryDragVisuals (int from, int to);
+    void showFilterTypeMenu (int band);
+    /** The band under a point of the plot (nearest within 14 pixels), or -1. */
+    int bandAt (juce::Point<float>) const;
+    /** A band no setting lives on: flat Bell in the display engine, and not an anchor. */
+    bool isFreeBand (int band) const;
+    bool isAnchorBand (int band) const;
+    /** A band whose setting a drag has just carried off: left out of the drawn sum. */
+    bool isCarriedAway (int band) const noexcept { return dragBand >= 0 && band != dragBand && carryMarks[static_cast<size_t> (band)]; }
+    int getDragBand() const noexcept { return dragBand; }
+    int getHoverBand() const noexcept { return hoverBand; }
+    RadialFilterMenu* getFilterTypeMenu() const noexcept { return filterMenu.get(); }
+    const std::array<int, 6>& getAnchorBands() const noexcept { return anchors; }
+
+    // Control panel.
+    enum BandKnob { selectKnob, gainKnob, slopeKnob, qKnob };
+    juce::Slider& getBandKnob (BandKnob k) noexcept { return bandKnobs[static_cast<size_t> (k)]; }
+    juce::Label& getBandKnobValue (BandKnob k) noexcept { return knobValues[static_cast<size_t> (k)]; }
+    juce::Slider& getMixKnob() noexcept { return mixKnob; }
+    juce::Label& getMixValue() noexcept { return mixValue; }
+    juce::Button& getIsoButton() noexcept { return isoButton; }
+    juce::Button& getResetButton() noexcept { return resetButton; }
+    juce::Button& getListButton() noexcept { return listButton; }
+    juce::Button& getOverlayButton() noexcept { return overlayButton; }
+    bool isListShown() const noexcept { return listShown; }
+    bool isIsolating() const noexcept { return isolateLatch; }
+    void syncKnobsToSelectedBand();
+    void updateStripVisibility();
+    /** Refreshes the knobs' value texts when anything they show changed. */
+    void updateValueReadouts();
 
     const EditorLayout& getLayout() const noexcept { return layout; }
     bool isOverlayMode() const noexcept { return overlayMode; }
@@ -115,6 +170,37 @@ private:
     void paintDbScale (juce::Graphics&);
     void paintReadout (juce::Graphics&);
     void paintAboutCard (juce::Graphics&);
+    void paintControlPanel (juce::Graphics&);
+    void paintBandwidthShading (juce::Graphics&);
+    void paintCarryVisuals (juce::Graphics&);
+    /** Whether a carry (in progress, or fading after its drop) is drawn; advances the fade. */
+    bool carryVisualsShowing (double nowMs);
+    juce::Colour anchorShade (int anchor) const;
+
+    // Control panel (SorrelQuillonEditorControls.cpp).
+    void setUpBandKnobs();
+    void setUpButtons();
+    void setUpMixKnob();
+    void configureEditKnobs();
+    void writeShownBand (BandKnob, float value);
+    void selectKnobChanged();
+    void resetAllBands();
+    void listClicked();
+    void overlayClicked();
+    void toggleIsolate();
+    void repaintGraph();
+
+    // Graph interaction (SorrelQuillonEditorMouse.cpp).
+    void startDrag (int band, float mouseY);
+    void shapeGain (const juce::MouseEvent&);
+    void shapeQ (const juce::MouseEvent&, float dy);
+    bool tryInstantCut (float dy);
+    void carryTo (int destination, float mouseY);
+    void finishDrag();
+    void clearNearZeroGains();
+    juce::RangedAudioParameter* bandParameter (int band, int field) const;
+    float parameterValue (juce::RangedAudioParameter*, float fallback) const;
+    void writeParameter (juce::RangedAudioParameter*, float value);
     const juce::Image& glowSprite (juce::Colour colour, float intensity, float scale);
     bool isBandShaped (int band) const;
     float curveYAt (float x) const;
@@ -123,7 +209,31 @@ private:
     QuillonLookAndFeel lookAndFeel;
     std::unique_ptr<PresetManager> presets;
 
+    // Children, in stacking order.
+    std::array<juce::Slider, EditorLayout::numBandKnobs> bandKnobs;
+    std::array<juce::Label, EditorLayout::numBandKnobs> knobTitles, knobValues;
+    juce::ToggleButton activeSwitch;
+    juce::TextButton isoButton { "ISO" }, resetButton { "RESET" };
     juce::TextButton scaleButton { juce::String::fromUTF8 ("\xe2\xa4\xa2") };
+    juce::TextButton overlayButton;
+    LuskBandPanel bandPanel;
+    juce::Slider mixKnob;
+    juce::Label mixTitle, mixValue;
+    juce::TextButton listButton { juce::String::fromUTF8 ("\xe2\x89\xa1") };
+    std::unique_ptr<RadialFilterMenu> filterMenu;
+
+    std::unique_ptr<juce::SliderParameterAttachment> selectAttachment, mixAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> activeAttachment;
+    int lastSelectValue = 0;
+    bool qKnobDragging = false;
+
+    /** What the value texts showed last: shown band, GAIN, slope, Q, MIX. */
+    struct Readout
+    {
+        int band = -1;
+        float gain = 0.0f, slope = 0.0f, q = 0.0f, mix = 0.0f;
+        bool operator== (const Readout& o) const { return band == o.band && gain == o.gain && slope == o.slope && q == o.q && mix == o.mix; }
+    } shownReadout;
 
     EditorLayout layout;
     GraphMapping mapping;
@@ -131,6 +241,22 @@ private:
     bool listShown = false;
     float currentScale = 1.0f;
     int hoverBand = -1, dragBand = -1;
+
+    // Drag state (graph interaction).
+    int originBand = -1;
+    bool qDrag = false;
+    float dragStartY = 0.0f, startGain = 0.0f, startQ = 0.0f, dragGain = 0.0f, startCurveY = 0.0f;
+    float gainScale = 1.0f; // how much of a band's gain shows at its own centre
+    int carryGeneration = 0, responseGenerationAtCarry = -1, responseGenerationAtGainWrite = -1;
+    std::array<bool, QuillonEngine::numBands> carryMarks {};
+    bool isolateLatch = false, sKeyLatch = false;
+    std::array<int, 6> anchors {};
+    std::array<std::array<juce::RangedAudioParameter*, 4>, QuillonEngine::numBands> bandParameters {}; // gain, Q, type, slope
+
+    // Carry visuals after a drop.
+    float carryWavePhase = 0.0f, carryFade = 0.0f;
+    double carryFadeStartMs = 0.0;
+    int carryFadeOrigin = -1, carryFadeDestination = -1;
     int tickCount = 0;
     int attachGeneration = 0;
     double displayEngineRate = 0.0;

@@ -58,7 +58,7 @@ void SorrelQuillonEditor::driveDisplayFrame()
     frame.spectrumChanged = spectrumChanged;
     frame.bandDragged = dragBand >= 0;
     frame.graphEmpty = mapping.plot.isEmpty();
-    frame.animating = highlightsMoving || curveAnimating;
+    frame.animating = highlightsMoving || curveAnimating || carryVisualsShowing (now);
 
     if (pacer.step (frame))
         repaint (mapping.plot.getSmallestIntegerContainer());

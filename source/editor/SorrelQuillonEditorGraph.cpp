@@ -43,6 +43,8 @@ void SorrelQuillonEditor::paintEQGraph (juce::Graphics& g, juce::Rectangle<int> 
         paintSpectrum (g);
 
     paintCurveLayer (g);
+    paintBandwidthShading (g);
+    paintCarryVisuals (g);
     paintMarkers (g);
     paintDbScale (g);
     paintReadout (g);
@@ -235,7 +237,7 @@ void SorrelQuillonEditor::buildSpectrumPaths()
 void SorrelQuillonEditor::paintCurveLayer (juce::Graphics& g)
 {
     const auto plot = mapping.plot;
-    responses.refresh (plot.getWidth(), processor.getDisplayEngine());
+    responses.refresh (plot.getWidth(), processor.getDisplayEngine(), [this] (int band) { return isCarriedAway (band); });
     const auto targets = responses.thinnedSum();
     const bool interacting = isInteracting();
 

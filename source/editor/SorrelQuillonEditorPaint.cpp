@@ -37,6 +37,9 @@ void SorrelQuillonEditor::paint (juce::Graphics& g)
 
     if (g.clipRegionIntersects (area))
         paintEQGraph (g, area);
+
+    if (g.clipRegionIntersects (getLocalBounds().withTop (area.getBottom())))
+        paintControlPanel (g);
 }
 
 void SorrelQuillonEditor::paintBackground (juce::Graphics& g)
