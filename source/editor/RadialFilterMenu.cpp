@@ -1,6 +1,7 @@
 #include "editor/RadialFilterMenu.h"
 
 #include <cmath>
+#include <utility>
 
 #include "dsp/QuillonEngine.h"
 #include "editor/FilterIcon.h"
@@ -91,7 +92,7 @@ void RadialFilterMenu::focusLost (FocusChangeType)
 void RadialFilterMenu::dismiss()
 {
     // A press closes the menu, and the focus it then loses would close it again.
-    if (! isVisible())
+    if (std::exchange (dismissed, true))
         return;
 
     setVisible (false);

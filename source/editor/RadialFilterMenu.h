@@ -24,6 +24,7 @@ public:
     /** The segment (= filter type) under a point in component coordinates, or -1. */
     int segmentAt (juce::Point<float>) const noexcept;
     int getHoverSegment() const noexcept { return hoverSegment; }
+    bool isDismissed() const noexcept { return dismissed; }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -39,6 +40,7 @@ private:
     juce::String caption;
     const QuillonLookAndFeel& lookAndFeel;
     int hoverSegment = -1;
+    bool dismissed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadialFilterMenu)
 };

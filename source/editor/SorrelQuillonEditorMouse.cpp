@@ -306,8 +306,10 @@ void SorrelQuillonEditor::shapeGain (const juce::MouseEvent& event)
     const float mouseDb = (0.5f - (event.position.y - plot.getY()) / plot.getHeight()) * static_cast<float> (GraphMapping::dbSpan);
     const auto& display = processor.getDisplayEngine();
 
-    // The curve under the band: how much of the mouse's level the other bands already give.
-    responses.refresh (plot.getWidth(), display, [this] (int band) { return isCarriedAway (band); });
+    // The curve under the band, as last painted: how much of the mouse's level the other bands
+    // already give. It lags the mouse by a frame at most, but the other bands' share does not
+    // change while only this band moves; the gain scale is only learnt from a curve that
+    // already shows the last gain written.
     const auto point = static_cast<size_t> (juce::roundToInt (2.0f * (mapping.freqToX (bandHz (dragBand)) - plot.getX())));
     const bool usable = point < responses.getSum().size() && responses.getGeneration() > responseGenerationAtCarry;
 
@@ -549,7 +551,7 @@ void SorrelQuillonEditor::showFilterTypeMenu (int band)
     {
         juce::MessageManager::callAsync ([weak]
         {
-            if (weak != nullptr && weak->filterMenu != nullptr && ! weak->filterMenu->isVisible())
+            if (weak != nullptr && weak->filterMenu != nullptr && weak->filterMenu->isDismissed())
                 weak->filterMenu.reset();
         });
     };
@@ -560,7 +562,9 @@ void SorrelQuillonEditor::showFilterTypeMenu (int band)
     filterMenu->setAlwaysOnTop (true);
     filterMenu->setBounds (bounds);
     addAndMakeVisible (*filterMenu);
-    filterMenu->grabKeyboardFocus();
+
+    if (filterMenu->isShowing())
+        filterMenu->grabKeyboardFocus();
 }
 
 //==============================================================================
@@ -580,7 +584,9 @@ bool SorrelQuillonEditor::keyPressed (const juce::KeyPress& key)
 
     // S acts when it goes down (keyStateChanged), once however long it is held.
     const auto character = key.getTextCharacter();
-    return (character == 's' || character == 'S') && ! mods.isCtrlDown() && ! mods.isAltDown() && ! mods.isCommandDown();
+    const int code = key.getKeyCode();
+    const bool isS = character == 's' || character == 'S' || code == 's' || code == 'S';
+    return isS && ! mods.isCtrlDown() && ! mods.isAltDown() && ! mods.isCommandDown();
 }
 
 bool SorrelQuillonEditor::keyStateChanged (bool)

@@ -3,6 +3,7 @@
 #include "editor/SorrelQuillonEditor.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
+#include "support/EditorRig.h"
 #include "support/ParameterAccess.h"
 #include "support/ScreenGrab.h"
 
@@ -10,33 +11,6 @@
 
 namespace
 {
-/** An editor made and deleted the way a host does it. */
-struct EditorRig
-{
-    explicit EditorRig (SorrelQuillonProcessor& p) : processor (p), editor (static_cast<SorrelQuillonEditor*> (p.createEditor())) {}
-
-    ~EditorRig()
-    {
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    SorrelQuillonProcessor& processor;
-    std::unique_ptr<SorrelQuillonEditor> editor;
-};
-
-/** Records what the host hears about parameters. */
-struct HostListener : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, true }); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, false }); }
-
-    std::vector<std::pair<int, float>> changes;
-    std::vector<std::pair<int, bool>> gestures;
-};
-
 int indexOf (SorrelQuillonProcessor& processor, const juce::String& id)
 {
     return processor.getParameterState().getParameter (id)->getParameterIndex();

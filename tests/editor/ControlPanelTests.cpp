@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "editor/FilterIcon.h"
+#include "editor/RadialFilterMenu.h"
+#include "support/EditorRig.h"
+#include "support/ParameterAccess.h"
+
+// The control panel's knobs and buttons, and the radial type menu on its own.
+
+namespace
+{
+class ControlPanel : public ::testing::Test
+{
+protected:
+    ControlPanel() { processor.addListener (&host); }
+    ~ControlPanel() override { processor.removeListener (&host); }
+
+    void tick() { juce::MessageManager::getInstance()->runDispatchLoopUntil (80); }
+    SorrelQuillonEditor& editor() { return *rig.editor; }
+
+    SorrelQuillonProcessor processor;
+    HostListener host;
+    EditorRig rig { processor };
+};
+
+TEST_F (ControlPanel, ValueTextsReadAsAUserExpects)
+{
+    setParameterValue (processor, "selectedBand", 53.0f);
+    setParameterValue (processor, "band53", -3.0f);
+    setParameterValue (processor, "bandSlope53", 0.5f);
+    setParameterValue (processor, "bandQ53", 1.44f);
+    setParameterValue (processor, "mix", 0.456f);
+    tick();
+
+    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::selectKnob).getText(), "440 Hz");
+    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::gainKnob).getText(), "-3.0 dB");
+    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::slopeKnob).getText(), "54 dB/o");
+    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::qKnob).getText(), "1.4");
+    EXPECT_EQ (editor().getMixValue().getText(), "46%");
+}
+
+TEST_F (ControlPanel, BandKnobsWriteTheShownBandWithoutGesturesAndFollowItsParameters)
+{
+    setParameterValue (processor, "selectedBand", 30.0f);
+    tick();
+    editor().getBandKnob (SorrelQuillonEditor::gainKnob).setValue (4.5, juce::sendNotificationSync);
+    editor().getBandKnob (SorrelQuillonEditor::qKnob).setValue (2.0, juce::sendNotificationSync);
+    editor().getBandKnob (SorrelQuillonEditor::slopeKnob).setValue (0.25, juce::sendNotificationSync);
+
+    EXPECT_FLOAT_EQ (parameterValue (processor, "band30"), 4.5f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, "bandQ30"), 2.0f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, "bandSlope30"), 0.25f);
+    EXPECT_FLOAT_EQ (processor.getDisplayEngine().getBandGain (30), 4.5f);
+    EXPECT_TRUE (host.gestures.empty());
+
+    // Another band selected by the host: the knobs follow it on the next tick.
+    setParameterValue (processor, "band31", -2.0f);
+    setParameterValue (processor, "selectedBand", 31.0f);
+    tick();
+    EXPECT_FLOAT_EQ (static_cast<float> (editor().getBandKnob (SorrelQuillonEditor::gainKnob).getValue()), -2.0f);
+    EXPECT_FLOAT_EQ (static_cast<float> (editor().getBandKnob (SorrelQuillonEditor::qKnob).getValue()), 4.318f);
+}
+
+TEST_F (ControlPanel, SelectFromTheHostOnlySelects)
+{
+    setParameterValue (processor, "selectedBand", 60.0f);
+    setParameterValue (processor, "band60", 3.0f);
+    tick();
+    setParameterValue (processor, "selectedBand", 70.0f);
+    tick();
+
+    EXPECT_FLOAT_EQ (parameterValue (processor, "band60"), 3.0f);
+    EXPECT_EQ (parameterValue (processor, "band70"), 0.0f);
+    EXPECT_EQ (editor().getShownBand(), 70);
+}
+
+TEST_F (ControlPanel, ResetFlattensEveryBandWithoutAnUndoableGesture)
+{
+    setParameterValue (processor, "band10", 5.0f);
+    setParameterValue (processor, "bandType20", 4.0f);
+    setParameterValue (processor, "bandQ30", 10.0f);
+    setParameterValue (processor, "bandSlope40", 1.0f);
+    tick();
+    host.gestures.clear();
+    editor().getResetButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    for (int band = 0; band < 121; ++band)
+    {
+        ASSERT_EQ (parameterValue (processor, "band" + juce::String (band)), 0.0f) << band;
+        ASSERT_EQ (parameterValue (processor, "bandType" + juce::String (band)), 0.0f) << band;
+        ASSERT_FLOAT_EQ (parameterValue (processor, "bandQ" + juce::String (band)), 4.318f) << band;
+        ASSERT_EQ (parameterValue (processor, "bandSlope" + juce::String (band)), 0.0f) << band;
+        ASSERT_EQ (processor.getDisplayEngine().getBandType (band), 0) << band;
+    }
+
+    EXPECT_TRUE (host.gestures.empty());
+    EXPECT_EQ (editor().getAnchorBands(), (std::array<int, 6> { 19, 34, 51, 67, 86, 103 }));
+}
+
+TEST_F (ControlPanel, ListAndOverlayExcludeEachOther)
+{
+    auto& state = processor.getParameterState().state;
+    editor().getOverlayButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (editor().isOverlayMode());
+    EXPECT_TRUE (static_cast<bool> (state.getProperty ("luskOverlay")));
+    EXPECT_EQ (editor().getLayout().bandPanel, juce::Rectangle<int> (457, 514, 366, 126));
+
+    // LIST while overlay is on: back to the normal layout, with the list shown.
+    editor().getListButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (editor().isOverlayMode());
+    EXPECT_TRUE (editor().isListShown());
+    EXPECT_FALSE (static_cast<bool> (state.getProperty ("luskOverlay")));
+    EXPECT_FALSE (editor().getBandKnob (SorrelQuillonEditor::gainKnob).isVisible());
+
+    // OVERLAY while the list is shown hides the list.
+    editor().getOverlayButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (editor().isOverlayMode());
+    EXPECT_FALSE (editor().isListShown());
+    EXPECT_TRUE (editor().getBandKnob (SorrelQuillonEditor::gainKnob).isVisible());
+}
+
+TEST_F (ControlPanel, IsoActsOnThePress)
+{
+    auto& iso = editor().getIsoButton();
+    editor().mouseDown (mouseEventAt (iso, { 5.0f, 5.0f })); // as its mouse listener hears it
+    EXPECT_TRUE (processor.isolateRequested.load());
+    EXPECT_TRUE (iso.getToggleState());
+    editor().mouseDown (mouseEventAt (iso, { 5.0f, 5.0f })); // as its mouse listener hears it
+    EXPECT_FALSE (processor.isolateRequested.load());
+}
+
+//==============================================================================
+struct MenuRig
+{
+    MenuRig()
+    {
+        menu.setSize (260, 260);
+        menu.setVisible (true);
+        menu.onPick = [this] (int type) { picked = type; };
+        menu.onDismiss = [this] { ++dismissals; };
+    }
+
+    void pressAt (float dx, float dy) { menu.mouseDown (mouseEventAt (menu, juce::Point<float> (130.0f + dx, 130.0f + dy))); }
+
+    QuillonLookAndFeel lookAndFeel;
+    RadialFilterMenu menu { 0, "440 Hz", lookAndFeel };
+    int picked = -1, dismissals = 0;
+};
+
+TEST (RadialFilterMenu, PressesPickTheSegmentUnderThemOrJustClose)
+{
+    const struct { float dx, dy; int picked; } cases[] = {
+        { 0.0f, -31.0f, -1 },   // inside the hub
+        { 0.0f, -32.0f, 0 },    // straight up: Bell
+        { -1.0f, -50.0f, 7 },   // just left of up: All Pass
+        { 50.0f, 0.0f, 2 },     // right: the boundary between Low and High Shelf goes to High Shelf
+        { 0.0f, 50.0f, 4 },     // down: Low Cut
+        { 0.0f, -78.0f, 0 },
+        { 0.0f, -79.0f, -1 },   // outside the ring
+    };
+
+    for (const auto& c : cases)
+    {
+        MenuRig rig;
+        rig.pressAt (c.dx, c.dy);
+        EXPECT_EQ (rig.picked, c.picked) << c.dx << ", " << c.dy;
+        EXPECT_EQ (rig.dismissals, 1);
+        EXPECT_FALSE (rig.menu.isVisible());
+    }
+}
+
+TEST (RadialFilterMenu, EscapeClosesUnlessModified)
+{
+    MenuRig rig;
+    EXPECT_FALSE (rig.menu.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (rig.menu.isVisible());
+    EXPECT_FALSE (rig.menu.keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (rig.menu.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (rig.menu.isVisible());
+    EXPECT_EQ (rig.dismissals, 1);
+    EXPECT_EQ (rig.picked, -1);
+}
+
+TEST (FilterIcon, EveryTypeDrawsAndUnknownTypesDrawNothing)
+{
+    const auto inked = [] (int type)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        {
+            juce::Graphics g (image);
+            paintFilterIcon (g, 20.0f, 20.0f, type, 12.0f, juce::Colours::white, 1.5f);
+        }
+        int count = 0;
+
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        return count;
+    };
+
+    for (int type = 0; type < 8; ++type)
+        EXPECT_GT (inked (type), 10) << type;
+
+    EXPECT_EQ (inked (8), 0);
+    EXPECT_EQ (inked (-1), 0);
+}
+} // namespace
