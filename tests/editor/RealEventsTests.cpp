@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "dsp/FrequencyTable.h"
+#include "support/EditorRig.h"
+#include "support/ParameterAccess.h"
+#include "support/ScreenGrab.h"
+
+// The editor in a real window, driven by real X events from xdotool: the events reach the
+// components through the window system, as they do in a host.
+
+namespace
+{
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+/** Runs xdotool with the given arguments while the message loop keeps going. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+
+    if (! process.start (command))
+        return false;
+
+    while (process.isRunning())
+        pump (10);
+
+    pump (150);
+    return process.getExitCode() == 0;
+}
+
+juce::StringArray moveTo (juce::Point<int> p) { return { "mousemove", juce::String (p.x), juce::String (p.y) }; }
+
+/** The editor in a top-level window at the screen's origin, software rendered. */
+class RealXEvents : public ::testing::Test
+{
+protected:
+    RealXEvents()
+    {
+        ScreenGrab::prepareBareDisplay();
+        setenv ("ZADUZA_VA_VU", "", 1);
+        processor.addListener (&host);
+        rig = std::make_unique<EditorRig> (processor);
+        window = std::make_unique<juce::DocumentWindow> ("LUSK EQ Rovedi", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar (false);
+        window->setTitleBarHeight (0);
+        window->setContentNonOwned (rig->editor.get(), true);
+        window->setTopLeftPosition (0, 0);
+        window->setVisible (true);
+        pump (400); // mapped, ticked, painted
+    }
+
+    ~RealXEvents() override
+    {
+        processor.removeListener (&host);
+        window->clearContentComponent();
+        window.reset();
+        rig.reset();
+        unsetenv ("ZADUZA_VA_VU");
+    }
+
+    SorrelQuillonEditor& editor() { return *rig->editor; }
+    juce::Point<int> onScreen (juce::Point<float> p) { return editor().localPointToGlobal (p).roundToInt(); }
+
+    SorrelQuillonProcessor processor;
+    HostListener host;
+    std::unique_ptr<EditorRig> rig;
+    std::unique_ptr<juce::DocumentWindow> window; // after the display is prepared
+};
+
+TEST_F (RealXEvents, ABandIsShapedRetypedAndIsolatedWithTheMouseAndKeys)
+{
+    auto& editor = this->editor();
+    const auto plot = editor.getPlotBounds();
+    const float zeroDbY = plot.getCentreY();
+    const double hz60 = FrequencyTable::getBandTable()[60].frequency;
+    const auto band60 = onScreen ({ editor.freqToX (hz60), zeroDbY });
+
+    // Press on band 60's marker, drag up 40 pixels, release.
+    auto drag = moveTo (band60);
+    drag.addArray ({ "mousedown", "1" });
+    ASSERT_TRUE (xdotool (drag)) << "xdotool is missing";
+    ASSERT_TRUE (xdotool (moveTo (band60 - juce::Point<int> (0, 20))));
+    ASSERT_TRUE (xdotool (moveTo (band60 - juce::Point<int> (0, 40))));
+    ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+
+    const float expectedDb = 40.0f * 24.0f / plot.getHeight();
+    EXPECT_NEAR (parameterValue (processor, "band60"), expectedDb, 0.6f);
+    EXPECT_EQ (parameterValue (processor, "selectedBand"), 60.0f);
+    EXPECT_TRUE (host.gesturesBalanced());
+
+    // Right click on band 80 and pick Notch from the menu.
+    const double hz80 = FrequencyTable::getBandTable()[80].frequency;
+    auto rightClick = moveTo (onScreen ({ editor.freqToX (hz80), zeroDbY }));
+    rightClick.addArray ({ "click", "3" });
+    ASSERT_TRUE (xdotool (rightClick));
+    auto* menu = editor.getFilterTypeMenu();
+    ASSERT_NE (menu, nullptr);
+
+    const float notchAngle = 5.5f * juce::MathConstants<float>::pi / 4.0f - juce::MathConstants<float>::halfPi;
+    const auto segment = menu->getLocalBounds().toFloat().getCentre() + juce::Point<float> (std::cos (notchAngle), std::sin (notchAngle)) * 55.0f;
+    auto pick = moveTo (menu->localPointToGlobal (segment).roundToInt());
+    pick.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (pick));
+    EXPECT_EQ (parameterValue (processor, "bandType80"), 5.0f);
+    EXPECT_EQ (parameterValue (processor, "selectedBand"), 80.0f);
+    EXPECT_EQ (editor.getFilterTypeMenu(), nullptr);
+
+    // S isolates; a click on the panel gives the editor the keyboard first.
+    auto focus = moveTo (onScreen ({ 640.0f, 705.0f }));
+    focus.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (focus));
+    ASSERT_TRUE (xdotool ({ "key", "s" }));
+    EXPECT_TRUE (processor.isolateRequested.load());
+    ASSERT_TRUE (xdotool ({ "key", "s" }));
+    EXPECT_FALSE (processor.isolateRequested.load());
+
+}
+
+TEST_F (RealXEvents, TurningSelectCarriesAShapedBandButOnlySelectsFromAFlatOne)
+{
+    const auto knob = editor().getBandKnob (SorrelQuillonEditor::selectKnob).getBounds().toFloat().getCentre();
+    const auto turnUp = [&]
+    {
+        auto down = moveTo (onScreen (knob));
+        down.addArray ({ "mousedown", "1" });
+        ASSERT_TRUE (xdotool (down)) << "xdotool is missing";
+
+        for (int dy = 3; dy <= 12; dy += 3)
+            ASSERT_TRUE (xdotool (moveTo (onScreen (knob - juce::Point<float> (0.0f, static_cast<float> (dy))))));
+
+        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+    };
+
+    // From a flat band: only the selection moves.
+    setParameterValue (processor, "selectedBand", 30.0f);
+    pump (100);
+    turnUp();
+    const int selected = static_cast<int> (parameterValue (processor, "selectedBand"));
+    EXPECT_GT (selected, 30);
+
+    for (int band = 0; band < 121; ++band)
+        ASSERT_EQ (parameterValue (processor, "band" + juce::String (band)), 0.0f) << band;
+
+    // From a band at +3 dB: the setting travels with the knob and leaves its old place flat.
+    setParameterValue (processor, "selectedBand", 60.0f);
+    setParameterValue (processor, "band60", 3.0f);
+    pump (100);
+    turnUp();
+    const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
+    EXPECT_GT (landed, 60);
+    EXPECT_EQ (parameterValue (processor, "band60"), 0.0f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, "band" + juce::String (landed)), 3.0f);
+}
+} // namespace
