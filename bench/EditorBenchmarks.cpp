@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "dsp/FrequencyTable.h"
 #include "editor/DisplayEnvironment.h"
 #include "editor/ResponseCache.h"
 #include "editor/SorrelQuillonEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/EditorRig.h"
 #include "support/ScreenGrab.h"
 
 // Figures, not pass/fail. Software rendering, as the tests and the snapshot tool use.
@@ -103,6 +105,30 @@ void graphFrame (benchmark::State& state)
         bench.editor->driveDisplayFrame();
         benchmark::DoNotOptimize (bench.editor->createComponentSnapshot (plot, true, scale));
     }
+}
+
+/** One mouse-drag step on a band: the parameter writes, the display engine's redesign, and the
+    graph repaint with its response-cache refresh. */
+void dragStep (benchmark::State& state)
+{
+    EditorBench bench;
+    auto& editor = *bench.editor;
+    const auto plot = editor.getPlotBounds();
+    const float x = editor.freqToX (FrequencyTable::getBandTable()[62].frequency);
+    const juce::Point<float> start (x, plot.getCentreY());
+    editor.mouseDown (mouseEventAt (editor, start));
+    const auto area = plot.getSmallestIntegerContainer();
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        // Up and down by a few decibels, as a hand moves.
+        const auto to = start.translated (0.0f, -10.0f - static_cast<float> (step++ % 40));
+        editor.mouseDrag (mouseEventAt (editor, to, juce::ModifierKeys::leftButtonModifier, 1, start));
+        benchmark::DoNotOptimize (editor.createComponentSnapshot (area));
+    }
+
+    editor.mouseUp (mouseEventAt (editor, start, {}, 1, start));
 }
 
 void responseCacheOneBand (benchmark::State& state)
@@ -203,6 +229,7 @@ void registerEditorBenchmarks()
 {
     benchmark::RegisterBenchmark ("Editor/PaintFull", paintFull)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/GraphFrame", graphFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("Editor/DragStep", dragStep)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/ResponseCacheOneBand", responseCacheOneBand)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("Editor/IdleCpu", idleCpu)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 }

@@ -1,4 +1,5 @@
 #pragma once
 
-/** The editor's painting costs: the whole editor, one graph frame, one band's response. */
+/** The editor's costs: the whole editor, one graph frame, one drag step, one band's response,
+    an idle editor in a window. */
 void registerEditorBenchmarks();

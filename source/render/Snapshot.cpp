@@ -39,6 +39,7 @@ struct Options
     std::vector<RenderOptions::ParameterSetting> settings;
     float scale = 1.0f;
     bool overlay = false;
+    int menuBand = -1; // the band whose type menu is open, as a right click leaves it
     int width = SorrelQuillonEditor::designWidth, height = SorrelQuillonEditor::designHeight;
     bool showHelp = false;
 };
@@ -53,6 +54,7 @@ juce::String usage()
            "  --set ID=VALUE       set a parameter in its own units (repeatable), after --state and --preset\n"
            "  --scale S            pixels per design pixel, 0.5..4 (default 1)\n"
            "  --overlay            the overlay layout\n"
+           "  --menu BAND          the filter-type menu open on band 0..120, as a right click opens it\n"
            "  --audio FILE         run a WAV, AIFF or FLAC file through the processor first, so the\n"
            "                       spectrum shows (its first 20 seconds)\n"
            "  --size WxH           the editor's size in design pixels (default 1280x720)\n"
@@ -99,6 +101,13 @@ Options parse (const juce::StringArray& args, const juce::AudioProcessor& proces
             options.audio = cwd.getChildFile (next());
         else if (arg == "--overlay")
             options.overlay = true;
+        else if (arg == "--menu")
+        {
+            const auto text = next().trim();
+            if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 3 || text.getIntValue() > QuillonEngine::numBands - 1)
+                throw fail ("--menu must be a band number from 0 to 120");
+            options.menuBand = text.getIntValue();
+        }
         else if (arg == "--set")
         {
             if (const auto result = RenderOptions::parseSetting (next(), processor, options.settings); ! result.ok)
@@ -191,6 +200,16 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
 
         if (! editor->isCurveAnimating() && frame >= minFrames)
             break;
+    }
+
+    if (options.menuBand >= 0)
+    {
+        if (auto* selected = processor.getParameterState().getParameter ("selectedBand"))
+            selected->setValueNotifyingHost (selected->convertTo0to1 (static_cast<float> (options.menuBand)));
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (frameMs);
+        editor->showFilterTypeMenu (options.menuBand);
+        image = editor->createComponentSnapshot (editor->getLocalBounds(), true, options.scale);
     }
 
     processor.editorBeingDeleted (editor.get());

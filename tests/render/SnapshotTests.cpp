@@ -42,6 +42,28 @@ TEST_F (SnapshotTest, DrawsTheEditorAtTheAskedScale)
 
 }
 
+TEST_F (SnapshotTest, ShowsTheTypeMenuOpenOnABand)
+{
+    const auto run = snapshot ("--menu 83 menu.png");
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto image = juce::ImageFileFormat::loadFrom (file ("menu.png"));
+    ASSERT_TRUE (image.isValid());
+
+    // The flat curve runs along the 0 dB line (y 275); band 83 sits at x 857. The menu's dark
+    // disc covers the curve around the band, the curve shows beyond it, and its labels are lit.
+    const auto brightestIn = [&image] (juce::Rectangle<int> area)
+    {
+        float brightest = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                brightest = std::max (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+        return brightest;
+    };
+    EXPECT_LT (brightestIn ({ 805, 270, 20, 10 }), 0.3f);   // curve under the disc, away from the icons
+    EXPECT_GT (brightestIn ({ 600, 270, 20, 10 }), 0.6f);   // curve beyond it
+    EXPECT_GT (brightestIn ({ 887, 184, 30, 12 }), 0.6f);   // "Bell", top right
+}
+
 TEST_F (SnapshotTest, RefusesWhatItCannotDo)
 {
     const struct { const char* arguments; int exitCode; const char* message; } cases[] = {
@@ -49,6 +71,7 @@ TEST_F (SnapshotTest, RefusesWhatItCannotDo)
         { "shot.jpg", 2, "must end in .png" },
         { "--scale 9 shot.png", 2, "--scale must be" },
         { "--size 10x10 shot.png", 2, "--size must be" },
+        { "--menu 121 shot.png", 2, "--menu must be" },
         { "--preset nothing-like-it shot.png", 2, "no preset is called" },
         { "--set band121=1 shot.png", 2, "band0..band120" },
         { "no-such-dir/shot.png", 1, "cannot write" },
