@@ -119,6 +119,10 @@ SorrelQuillonEditor::~SorrelQuillonEditor()
     if (openGL != nullptr)
         openGL->detach();
 
+    // Closing the editor never leaves a band soloed.
+    if (isolateLatch)
+        processor.isolateRequested.store (false);
+
     gestures.endAll();
     vblank.reset();
     watchdog.reset();

@@ -123,13 +123,20 @@ TEST_F (ControlPanel, ListAndOverlayExcludeEachOther)
     EXPECT_TRUE (editor().getBandKnob (SorrelQuillonEditor::gainKnob).isVisible());
 }
 
-TEST_F (ControlPanel, IsoActsOnThePress)
+TEST (ControlPanelIso, ActsOnThePressAndIsClearedWhenTheEditorCloses)
 {
-    auto& iso = editor().getIsoButton();
-    editor().mouseDown (mouseEventAt (iso, { 5.0f, 5.0f })); // as its mouse listener hears it
-    EXPECT_TRUE (processor.isolateRequested.load());
-    EXPECT_TRUE (iso.getToggleState());
-    editor().mouseDown (mouseEventAt (iso, { 5.0f, 5.0f })); // as its mouse listener hears it
+    SorrelQuillonProcessor processor;
+    {
+        EditorRig rig (processor);
+        auto& iso = rig.editor->getIsoButton();
+        rig.editor->mouseDown (mouseEventAt (iso, { 5.0f, 5.0f })); // as its mouse listener hears it
+        EXPECT_TRUE (processor.isolateRequested.load());
+        EXPECT_TRUE (iso.getToggleState());
+        rig.editor->mouseDown (mouseEventAt (iso, { 5.0f, 5.0f }));
+        EXPECT_FALSE (processor.isolateRequested.load());
+        rig.editor->mouseDown (mouseEventAt (iso, { 5.0f, 5.0f }));
+        EXPECT_TRUE (processor.isolateRequested.load());
+    }
     EXPECT_FALSE (processor.isolateRequested.load());
 }
 
