@@ -95,6 +95,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     listButton.setTooltip (juce::String::fromUTF8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
     listButton.onClick = [this] { listClicked(); };
     addAndMakeVisible (listButton);
+    setUpBandViews();
 
     logo = juce::Drawable::createFromImageData (DazaZEData::wren_logo_svg, DazaZEData::wren_logo_svgSize);
 
@@ -158,7 +159,7 @@ void SorrelQuillonEditor::timerCallback()
     updateValueReadouts();
     syncDisplayEngine();
 
-    if (++tickCount % 2 == 1 && dragBand < 0)
+    if (++tickCount % 2 == 1 && ! isInteracting())
         repaint (layout.header);
 }
 
@@ -286,6 +287,9 @@ void SorrelQuillonEditor::resized()
     mixValue.setBounds (layout.mixValue);
     bandPanel.setBounds (layout.bandPanel);
     bandPanel.setVisible (layout.bandPanelVisible);
+    bandList.setBounds (layout.bandViews);
+    bandStrip.setBounds (layout.bandViews);
+    viewStyleSwitch.setBounds (layout.viewStyle);
     updateStripVisibility();
     markGraphCachesStale();
 }

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "editor/LuskBandPanel.h"
+#include "editor/BandListView.h"
+#include "editor/BandStripView.h"
 #include "editor/EditorLayout.h"
 #include "editor/FramePacer.h"
 #include "editor/GestureList.h"
@@ -15,6 +17,7 @@
 #include "editor/HighlightLevels.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/ResponseCache.h"
+#include "editor/ViewStyleSwitch.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
 
 class SorrelQuillonProcessor;
@@ -110,6 +113,9 @@ public:
     juce::Button& getListButton() noexcept { return listButton; }
     juce::Button& getOverlayButton() noexcept { return overlayButton; }
     bool isListShown() const noexcept { return listShown; }
+    BandListView& getBandList() noexcept { return bandList; }
+    BandStripView& getBandStrip() noexcept { return bandStrip; }
+    ViewStyleSwitch& getViewStyleSwitch() noexcept { return viewStyleSwitch; }
     bool isIsolating() const noexcept { return isolateLatch; }
     void syncKnobsToSelectedBand();
     void updateStripVisibility();
@@ -119,8 +125,8 @@ public:
     const EditorLayout& getLayout() const noexcept { return layout; }
     bool isOverlayMode() const noexcept { return overlayMode; }
     bool hasOpenGLContext() const noexcept { return openGL != nullptr; }
-    /** A drag on the graph is shaping or carrying a band. */
-    bool isInteracting() const noexcept { return dragBand >= 0; }
+    /** A drag on the graph, in the band list or in the band strip is shaping or carrying a band. */
+    bool isInteracting() const noexcept { return dragBand >= 0 || bandList.isDragging() || bandStrip.isDragging(); }
     /** The drawn curve is still easing towards the bands' response. */
     bool isCurveAnimating() const noexcept { return curveAnimating; }
     PresetManager& getPresetManager() noexcept { return *presets; }
@@ -188,6 +194,8 @@ private:
     void listClicked();
     void overlayClicked();
     void toggleIsolate();
+    void setUpBandViews();
+    void viewStyleChosen (bool strip);
     void repaintGraph();
 
     // Graph interaction (SorrelQuillonEditorMouse.cpp).
@@ -220,7 +228,11 @@ private:
     juce::Slider mixKnob;
     juce::Label mixTitle, mixValue;
     juce::TextButton listButton { juce::String::fromUTF8 ("\xe2\x89\xa1") };
+    BandListView bandList;
+    BandStripView bandStrip;
+    ViewStyleSwitch viewStyleSwitch;
     std::unique_ptr<RadialFilterMenu> filterMenu;
+    bool stripStyle = true; // the console strip is the band view, not the list
 
     std::unique_ptr<juce::SliderParameterAttachment> selectAttachment, mixAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> activeAttachment;

@@ -241,13 +241,77 @@ void SorrelQuillonEditor::updateValueReadouts()
 
 void SorrelQuillonEditor::updateStripVisibility()
 {
-    // The band list and the band strip join here; without them the knobs stay in place of a view.
     for (size_t i = 0; i < bandKnobs.size(); ++i)
     {
         bandKnobs[i].setVisible (! listShown);
         knobTitles[i].setVisible (! listShown);
         knobValues[i].setVisible (! listShown);
     }
+
+    bandStrip.setVisible (listShown && stripStyle);
+    bandList.setVisible (listShown && ! stripStyle);
+    viewStyleSwitch.setVisible (listShown && ! overlayMode);
+
+    if (listShown && stripStyle)
+        bandStrip.refreshNow();
+    else if (listShown)
+        bandList.refreshNow();
+}
+
+void SorrelQuillonEditor::setUpBandViews()
+{
+    const auto wire = [this] (auto& view)
+    {
+        view.processor = &processor;
+        view.lookAndFeel = &lookAndFeel;
+        view.getSelectedBand = [this] { return getShownBand(); };
+        view.onSelectBand = [this] (int band)
+        {
+            writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (band));
+            repaintGraph();
+        };
+        view.onBandEdited = [this] (int)
+        {
+            curveImageGeneration = -1;
+            repaintGraph();
+        };
+        view.moveBand = [this] (int from, int to)
+        {
+            const int landed = moveBandSettings (from, to);
+
+            if (landed != from)
+                writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (landed));
+
+            curveImageGeneration = -1;
+            repaintGraph();
+            return landed;
+        };
+        addChildComponent (view);
+    };
+
+    wire (bandList);
+    wire (bandStrip);
+
+    stripStyle = static_cast<bool> (processor.getParameterState().state.getProperty (StateProperties::bandViewStyle, true));
+    viewStyleSwitch.setStripStyle (stripStyle);
+    viewStyleSwitch.onToggle = [this] (bool strip) { viewStyleChosen (strip); };
+    addChildComponent (viewStyleSwitch);
+}
+
+void SorrelQuillonEditor::viewStyleChosen (bool strip)
+{
+    stripStyle = strip;
+    processor.getParameterState().state.setProperty (StateProperties::bandViewStyle, strip, nullptr);
+
+    if (! listShown)
+    {
+        listShown = true;
+        listButton.setToggleState (true, juce::dontSendNotification);
+    }
+
+    updateStripVisibility();
+    resized();
+    repaint (layout.bandViews.expanded (24, 30));
 }
 
 //==============================================================================

@@ -56,7 +56,8 @@ void SorrelQuillonEditor::driveDisplayFrame()
     FramePacer::Frame frame;
     frame.nowMs = now;
     frame.spectrumChanged = spectrumChanged;
-    frame.bandDragged = dragBand >= 0;
+    frame.bandDragged = dragBand >= 0 || bandList.isDragging();
+    frame.stripDragged = bandStrip.isDragging();
     frame.graphEmpty = mapping.plot.isEmpty();
     frame.animating = highlightsMoving || curveAnimating || carryVisualsShowing (now);
 

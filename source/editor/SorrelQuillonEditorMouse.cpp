@@ -4,6 +4,7 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "dsp/FrequencyTable.h"
+#include "editor/BandEdits.h"
 #include "editor/BandPicking.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -141,14 +142,14 @@ int SorrelQuillonEditor::moveBandSettings (int from, int to)
     const int type = juce::roundToInt (parameterValue (bandParameter (from, typeField), 0.0f));
     const float slope = parameterValue (bandParameter (from, slopeField), 0.0f);
 
-    writeParameter (bandParameter (from, gainField), 0.0f);
-    writeParameter (bandParameter (from, qField), ParameterLayout::defaultQ);
-    writeParameter (bandParameter (from, typeField), static_cast<float> (QuillonEngine::bell));
-    writeParameter (bandParameter (from, slopeField), 0.0f);
-    writeParameter (bandParameter (destination, gainField), gain);
-    writeParameter (bandParameter (destination, qField), q);
-    writeParameter (bandParameter (destination, typeField), static_cast<float> (type));
-    writeParameter (bandParameter (destination, slopeField), slope);
+    BandEdits::writeWithGesture (bandParameter (from, gainField), 0.0f);
+    BandEdits::writeWithGesture (bandParameter (from, qField), ParameterLayout::defaultQ);
+    BandEdits::writeWithGesture (bandParameter (from, typeField), static_cast<float> (QuillonEngine::bell));
+    BandEdits::writeWithGesture (bandParameter (from, slopeField), 0.0f);
+    BandEdits::writeWithGesture (bandParameter (destination, gainField), gain);
+    BandEdits::writeWithGesture (bandParameter (destination, qField), q);
+    BandEdits::writeWithGesture (bandParameter (destination, typeField), static_cast<float> (type));
+    BandEdits::writeWithGesture (bandParameter (destination, slopeField), slope);
 
     auto& display = processor.getDisplayEngine();
     display.setBandFilterType (from, QuillonEngine::bell);

@@ -40,6 +40,7 @@ struct Options
     float scale = 1.0f;
     bool overlay = false;
     int menuBand = -1; // the band whose type menu is open, as a right click leaves it
+    enum class BandView { none, list, strip } bandView = BandView::none;
     int width = SorrelQuillonEditor::designWidth, height = SorrelQuillonEditor::designHeight;
     bool showHelp = false;
 };
@@ -55,6 +56,7 @@ juce::String usage()
            "  --scale S            pixels per design pixel, 0.5..4 (default 1)\n"
            "  --overlay            the overlay layout\n"
            "  --menu BAND          the filter-type menu open on band 0..120, as a right click opens it\n"
+           "  --list, --strip      the band list or the console strip shown in place of the knobs\n"
            "  --audio FILE         run a WAV, AIFF or FLAC file through the processor first, so the\n"
            "                       spectrum shows (its first 20 seconds)\n"
            "  --size WxH           the editor's size in design pixels (default 1280x720)\n"
@@ -101,6 +103,12 @@ Options parse (const juce::StringArray& args, const juce::AudioProcessor& proces
             options.audio = cwd.getChildFile (next());
         else if (arg == "--overlay")
             options.overlay = true;
+        else if (arg == "--list" || arg == "--strip")
+        {
+            if (options.bandView != Options::BandView::none)
+                throw fail ("--list and --strip exclude each other");
+            options.bandView = arg == "--list" ? Options::BandView::list : Options::BandView::strip;
+        }
         else if (arg == "--menu")
         {
             const auto text = next().trim();
@@ -186,8 +194,14 @@ double sampleRateOf (const juce::File& audio)
 
 juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
 {
+    if (options.bandView != Options::BandView::none)
+        processor.getParameterState().state.setProperty (StateProperties::bandViewStyle, options.bandView == Options::BandView::strip, nullptr);
+
     std::unique_ptr<SorrelQuillonEditor> editor (static_cast<SorrelQuillonEditor*> (processor.createEditor()));
     editor->setSize (options.width, options.height);
+
+    if (options.bandView != Options::BandView::none)
+        editor->getListButton().triggerClick(); // delivered by the first frame's message loop
     juce::Image image;
 
     // Frames until the curve has settled, as a window would show them; the message loop runs

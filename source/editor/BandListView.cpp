@@ -1,0 +1,178 @@
+#include "editor/BandListView.h"
+
+#include "dsp/QuillonEngine.h"
+#include "editor/BandListRow.h"
+#include "lookandfeel/QuillonLookAndFeel.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SorrelQuillonProcessor.h"
+
+namespace
+{
+constexpr int leadWidth = 24;
+constexpr int scrollBarRoom = 10, minContentWidth = 100;
+constexpr float listedGainDb = 0.05f;
+constexpr const char* headerLabels[] = { "FREQ", "TYPE", "GAIN", "Q", "SLOPE" };
+
+/** "F R E Q": each character followed by a space, the last one trimmed. */
+juce::String spreadOut (const juce::String& text)
+{
+    juce::String spread;
+
+    for (auto c : text)
+        spread << juce::String::charToString (c) << " ";
+
+    return spread.trimEnd();
+}
+} // namespace
+
+BandListView::BandListView()
+{
+    viewport.setScrollBarsShown (true, false);
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.15f));
+    viewport.setViewedComponent (&content, false);
+    addAndMakeVisible (viewport);
+    startTimer (refreshIntervalMs);
+}
+
+BandListView::~BandListView()
+{
+    stopTimer();
+    rows.clear();
+}
+
+bool BandListView::isListed (int type, float gainDb) noexcept
+{
+    return type > QuillonEngine::highShelf || std::abs (gainDb) > listedGainDb;
+}
+
+std::array<juce::Rectangle<int>, 6> BandListView::columnsFor (juce::Rectangle<int> r)
+{
+    const int w = r.getWidth();
+    const int lead = std::min (w, leadWidth);
+    const int rest = w - lead;
+    const int freq = std::min (rest, juce::roundToInt (0.24 * rest));
+    const int type = std::min (rest - freq, juce::roundToInt (0.2 * rest));
+    const int values = rest - freq - type;
+    const int third = std::min (values / 3, values);
+    const int second = std::min (values / 3, values - third);
+    const int widths[] = { lead, freq, type, third, second, values - third - second };
+
+    std::array<juce::Rectangle<int>, 6> columns;
+    int x = r.getX();
+
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        columns[i] = { x, r.getY(), widths[i], r.getHeight() };
+        x += widths[i];
+    }
+
+    return columns;
+}
+
+BandListView::Row* BandListView::getRow (int index) const noexcept
+{
+    return index >= 0 && index < static_cast<int> (rows.size()) ? rows[static_cast<size_t> (index)].get() : nullptr;
+}
+
+void BandListView::refreshNow()
+{
+    std::vector<int> listed;
+
+    if (processor != nullptr)
+    {
+        const auto& display = processor->getDisplayEngine();
+
+        for (int band = 0; band < QuillonEngine::numBands; ++band)
+            if (isListed (display.getBandType (band), display.getBandGain (band)))
+                listed.push_back (band);
+    }
+
+    if (listed != shownBands)
+    {
+        shownBands = listed;
+
+        while (rows.size() > shownBands.size())
+            rows.pop_back();
+
+        while (rows.size() < shownBands.size())
+        {
+            auto row = std::make_unique<Row> (*this);
+            row->setTooltip (juce::String::fromUTF8 ("Drag values vertically to edit \xe2\x80\x94 double-click dB to zero, click TYPE to switch"));
+            content.addAndMakeVisible (*row);
+            rows.push_back (std::move (row));
+        }
+
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i]->setBand (shownBands[i]);
+
+        layOutRows();
+        repaint();
+    }
+
+    if (processor == nullptr)
+        return;
+
+    const auto& display = processor->getDisplayEngine();
+    const int selected = getSelectedBand != nullptr ? getSelectedBand() : -1;
+
+    for (auto& row : rows)
+    {
+        const int band = row->getBand();
+
+        if (band < 0)
+            continue;
+
+        const bool inRange = band < QuillonEngine::numBands;
+        row->refreshPainted (inRange ? display.getBandGain (band) : 0.0f,
+                             inRange ? static_cast<float> (display.getBandQ (band)) : ParameterLayout::defaultQ,
+                             inRange ? display.getBandSlope (band) : 0.0f,
+                             inRange ? display.getBandType (band) : QuillonEngine::bell,
+                             selected == band);
+    }
+}
+
+void BandListView::timerCallback()
+{
+    if (isVisible() && ! dragging)
+        refreshNow();
+}
+
+void BandListView::resized()
+{
+    viewport.setBounds (0, headerHeight, getWidth(), std::max (0, getHeight() - headerHeight));
+    layOutRows();
+}
+
+void BandListView::layOutRows()
+{
+    const int width = std::max (minContentWidth, viewport.getWidth() - scrollBarRoom);
+    content.setSize (width, std::max (1, rowHeight * static_cast<int> (rows.size())));
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->setBounds (0, rowHeight * static_cast<int> (i), width, rowHeight);
+}
+
+void BandListView::paint (juce::Graphics& g)
+{
+    if (lookAndFeel == nullptr)
+        return;
+
+    if (rows.empty())
+    {
+        g.setColour (lookAndFeel->textDimColour);
+        g.setFont (lookAndFeel->getValueFont (13.0f));
+        g.drawText ("Shape a band on the graph and it appears here.", getLocalBounds(), juce::Justification::centred, false);
+        return;
+    }
+
+    const int width = content.getWidth();
+    const auto columns = columnsFor ({ 0, 0, width, std::min (getHeight(), headerHeight) });
+    g.setFont (juce::Font (QuillonLookAndFeel::getUiMediumTypeface()).withHeight (7.5f));
+    g.setColour (lookAndFeel->accentStop1.withAlpha (0.5f));
+
+    for (size_t i = 0; i < 5; ++i)
+        g.drawText (spreadOut (headerLabels[i]), columns[i + 1], juce::Justification::centred, false);
+
+    g.setColour (juce::Colours::white.withAlpha (0.08f));
+    g.fillRect (4.0f, 17.0f, static_cast<float> (width - 8), 0.8f);
+}
