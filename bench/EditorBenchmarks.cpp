@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dsp/FrequencyTable.h"
+#include "editor/BandListRow.h"
 #include "editor/DisplayEnvironment.h"
 #include "editor/ResponseCache.h"
 #include "editor/SorrelQuillonEditor.h"
@@ -78,6 +79,8 @@ struct EditorBench
     SorrelQuillonProcessor processor;
     juce::AudioBuffer<float> noise { 2, blockSize };
     juce::MidiBuffer midi;
+    QuillonEngine& display() { return processor.getDisplayEngine(); }
+
     std::unique_ptr<SorrelQuillonEditor> editor;
 };
 
@@ -129,6 +132,74 @@ void dragStep (benchmark::State& state)
     }
 
     editor.mouseUp (mouseEventAt (editor, start, {}, 1, start));
+}
+
+/** An editor with 60 shaped bands and its band view shown (the list or the strip). */
+struct BandViewBench
+{
+    explicit BandViewBench (bool strip)
+    {
+        auto& parameters = bench.processor.getParameterState();
+
+        for (int i = 0; i < busyBands; ++i)
+        {
+            auto* gain = parameters.getParameter (ParameterLayout::bandGainId (2 * i));
+            gain->setValueNotifyingHost (gain->convertTo0to1 (i % 2 == 0 ? 3.0f : -3.0f));
+        }
+
+        auto& editor = *bench.editor;
+        editor.getViewStyleSwitch().setStripStyle (! strip);
+        editor.getViewStyleSwitch().triggerClick(); // flips to the asked style and shows the view
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100); // the tick brings the bands in
+    }
+
+    static constexpr int busyBands = 60;
+    EditorBench bench;
+};
+
+/** One band changed: the view's refresh and the repaint of what it shows. */
+template <bool strip>
+void bandViewRefresh (benchmark::State& state)
+{
+    BandViewBench views (strip);
+    auto& editor = *views.bench.editor;
+    juce::Component& view = strip ? static_cast<juce::Component&> (editor.getBandStrip()) : editor.getBandList();
+    float gain = 1.0f;
+
+    for (auto _ : state)
+    {
+        gain = gain > 10.0f ? 1.0f : gain + 0.5f;
+        views.bench.display().setBandGain (20, gain);
+
+        if constexpr (strip)
+            editor.getBandStrip().refreshNow();
+        else
+            editor.getBandList().refreshNow();
+
+        benchmark::DoNotOptimize (view.createComponentSnapshot (view.getLocalBounds()));
+    }
+
+    state.counters["bands_shown"] = static_cast<double> (strip ? editor.getBandStrip().getShownBands().size() : editor.getBandList().getShownBands().size());
+}
+
+/** One drag event on a gain cell of the list, and the graph repaint it causes. */
+void listDragStep (benchmark::State& state)
+{
+    BandViewBench views (false);
+    auto& editor = *views.bench.editor;
+    auto& row = *editor.getBandList().getRow (10);
+    const auto cell = BandListView::columnsFor (row.getLocalBounds())[3].getCentre().toFloat();
+    row.mouseDown (mouseEventAt (row, cell));
+    const auto plot = editor.getPlotBounds().getSmallestIntegerContainer();
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        row.mouseDrag (mouseEventAt (row, cell.translated (0.0f, -static_cast<float> (step++ % 60)), juce::ModifierKeys::leftButtonModifier, 1, cell));
+        benchmark::DoNotOptimize (editor.createComponentSnapshot (plot));
+    }
+
+    row.mouseUp (mouseEventAt (row, cell, {}, 1, cell));
 }
 
 void responseCacheOneBand (benchmark::State& state)
@@ -230,6 +301,9 @@ void registerEditorBenchmarks()
     benchmark::RegisterBenchmark ("Editor/PaintFull", paintFull)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/GraphFrame", graphFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/DragStep", dragStep)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("Editor/ListRefresh", bandViewRefresh<false>)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("Editor/StripRefresh", bandViewRefresh<true>)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("Editor/ListDragStep", listDragStep)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/ResponseCacheOneBand", responseCacheOneBand)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("Editor/IdleCpu", idleCpu)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 }

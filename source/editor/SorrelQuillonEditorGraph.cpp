@@ -20,6 +20,7 @@ constexpr float spectrumFloorDb = -70.0f, spectrumRangeDb = 80.0f;
 constexpr int spectrumBins = 2048;
 constexpr float curveSettlePixels = 0.3f;
 constexpr float bandFillStepPixels = 3.0f;
+constexpr float flatFillPixels = 0.01f; // a band's fill thinner than this covers no pixel
 constexpr float curveStrokeMargin = 8.0f; // half the widest stroke, the shifted copy and antialiasing
 } // namespace
 
@@ -347,28 +348,50 @@ SorrelQuillonEditor::CurvePaths SorrelQuillonEditor::buildCurvePaths (bool inter
         std::array<int, QuillonEngine::numBands> order {};
         std::iota (order.begin(), order.end(), 0);
         std::stable_sort (order.begin(), order.end(), [this] (int a, int b) { return highlights.getLevel (a) < highlights.getLevel (b); });
+        std::vector<float> bandYs;
 
         for (int band : order)
         {
             if (! responses.isIncluded (band))
                 continue;
 
+            // The band's curve every 3 pixels, kept only where it leaves the 0 dB line (plus
+            // one point either side): elsewhere its fill has no height and draws nothing.
             const auto& values = responses.getBandDb (band);
-            juce::Path bandLine;
+            const int steps = static_cast<int> (std::floor (plot.getWidth() / bandFillStepPixels)) + 1;
+            bandYs.resize (static_cast<size_t> (steps));
+            int first = -1, last = -1;
 
-            for (float offset = 0.0f; offset <= plot.getWidth(); offset += bandFillStepPixels)
+            for (int i = 0; i < steps; ++i)
             {
+                const float offset = bandFillStepPixels * static_cast<float> (i);
                 const auto index = static_cast<size_t> (juce::jlimit (0, static_cast<int> (values.size()) - 1, juce::roundToInt (offset / 0.5f)));
                 const float y = juce::jlimit (plot.getY(), plot.getBottom(), mapping.dbToY (values[index]));
+                bandYs[static_cast<size_t> (i)] = y;
 
-                if (bandLine.isEmpty())
-                    bandLine.startNewSubPath (plot.getX() + offset, y);
-                else
-                    bandLine.lineTo (plot.getX() + offset, y);
+                if (std::abs (y - zeroY) > flatFillPixels)
+                {
+                    first = first < 0 ? i : first;
+                    last = i;
+                }
             }
 
-            const float lastX = plot.getX() + bandFillStepPixels * std::floor (plot.getWidth() / bandFillStepPixels);
-            paths.bandFills.push_back ({ band, closedToZero (bandLine, plot.getX(), lastX) });
+            if (first < 0)
+                continue;
+
+            first = std::max (0, first - 1);
+            last = std::min (steps - 1, last + 1);
+            juce::Path fill;
+            fill.preallocateSpace (3 * (last - first + 4));
+            fill.startNewSubPath (plot.getX() + bandFillStepPixels * static_cast<float> (first), bandYs[static_cast<size_t> (first)]);
+
+            for (int i = first + 1; i <= last; ++i)
+                fill.lineTo (plot.getX() + bandFillStepPixels * static_cast<float> (i), bandYs[static_cast<size_t> (i)]);
+
+            fill.lineTo (plot.getX() + bandFillStepPixels * static_cast<float> (last), zeroY);
+            fill.lineTo (plot.getX() + bandFillStepPixels * static_cast<float> (first), zeroY);
+            fill.closeSubPath();
+            paths.bandFills.push_back ({ band, std::move (fill) });
         }
     }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/FrequencyTable.h"
+#include "editor/BandListRow.h"
+#include "editor/BandStripColumn.h"
 #include "support/EditorRig.h"
 #include "support/ParameterAccess.h"
 #include "support/ScreenGrab.h"
@@ -151,5 +153,62 @@ TEST_F (RealXEvents, TurningSelectCarriesAShapedBandButOnlySelectsFromAFlatOne)
     EXPECT_GT (landed, 60);
     EXPECT_EQ (parameterValue (processor, "band60"), 0.0f);
     EXPECT_FLOAT_EQ (parameterValue (processor, "band" + juce::String (landed)), 3.0f);
+}
+TEST_F (RealXEvents, TheListAndTheStripAreEditedWithTheMouse)
+{
+    setParameterValue (processor, "band60", 3.0f);
+    setParameterValue (processor, "bandType90", 4.0f); // a Low Cut: listed at 0 dB
+    pump (150);
+
+    // Tab opens the band view (a click on the panel gives the editor the keyboard first): the
+    // strip; the view-style switch turns it into the list.
+    auto focus = moveTo (onScreen ({ 640.0f, 705.0f }));
+    focus.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (focus)) << "xdotool is missing";
+    ASSERT_TRUE (xdotool ({ "key", "Tab" }));
+    ASSERT_TRUE (editor().isListShown());
+    ASSERT_TRUE (editor().getBandStrip().isShowing());
+    auto toggleView = moveTo (onScreen (editor().getViewStyleSwitch().getBounds().toFloat().getCentre()));
+    toggleView.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (toggleView));
+    auto& list = editor().getBandList();
+    ASSERT_TRUE (list.isShowing());
+    pump (100);
+    ASSERT_EQ (list.getShownBands(), (std::vector<int> { 60, 90 }));
+
+    // Drag band 60's gain cell 50 px up: 0.08 dB per pixel.
+    auto& row = *list.getRow (0);
+    const auto gainCell = BandListView::columnsFor (row.getLocalBounds())[3].getCentre();
+    const auto cellOnScreen = row.localPointToGlobal (gainCell);
+    auto press = moveTo (cellOnScreen);
+    press.addArray ({ "mousedown", "1" });
+    ASSERT_TRUE (xdotool (press));
+    ASSERT_TRUE (xdotool (moveTo (cellOnScreen - juce::Point<int> (0, 25))));
+    ASSERT_TRUE (xdotool (moveTo (cellOnScreen - juce::Point<int> (0, 50))));
+    ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+    EXPECT_NEAR (parameterValue (processor, "band60"), 7.0f, 0.05f);
+
+    // The view-style switch brings the strip; its GAIN knob of band 60 is held while the host
+    // automates the band, and the refresh leaves it where the hand holds it.
+    ASSERT_TRUE (xdotool (toggleView));
+    auto& strip = editor().getBandStrip();
+    ASSERT_TRUE (strip.isShowing());
+    pump (100);
+    auto& knob = strip.getColumn (0)->getKnob (BandStripView::Column::gain);
+    ASSERT_NEAR (knob.getValue(), 7.0, 0.05);
+
+    const auto knobOnScreen = knob.localPointToGlobal (knob.getLocalBounds().getCentre());
+    auto grab = moveTo (knobOnScreen);
+    grab.addArray ({ "mousedown", "1" });
+    ASSERT_TRUE (xdotool (grab));
+    setParameterValue (processor, "band60", -5.0f);
+    pump (200);
+    EXPECT_NEAR (knob.getValue(), 7.0, 0.05);
+
+    // Turning it right raises the gain, inside a gesture.
+    ASSERT_TRUE (xdotool (moveTo (knobOnScreen + juce::Point<int> (40, 0))));
+    ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+    EXPECT_GT (parameterValue (processor, "band60"), 7.5f);
+    EXPECT_TRUE (host.gesturesBalanced());
 }
 } // namespace
