@@ -8,11 +8,39 @@
 namespace
 {
 constexpr float cutQ = 0.707f;
+constexpr float listedGainDb = 0.05f;
 constexpr float minSlopeDbPerOctave = 12.0f, slopeSpanDbPerOctave = 84.0f;
 } // namespace
 
 namespace BandEdits
 {
+BandValues readBand (const SorrelQuillonProcessor& processor, int band)
+{
+    if (band < 0 || band >= QuillonEngine::numBands)
+        return { 0.0f, ParameterLayout::defaultQ, 0.0f, QuillonEngine::bell };
+
+    const auto& display = processor.getDisplayEngine();
+    return { display.getBandGain (band), static_cast<float> (display.getBandQ (band)), display.getBandSlope (band), display.getBandType (band) };
+}
+
+std::vector<int> listedBands (const SorrelQuillonProcessor* processor)
+{
+    std::vector<int> listed;
+
+    if (processor == nullptr)
+        return listed;
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+    {
+        const auto values = readBand (*processor, band);
+
+        if (values.type > QuillonEngine::highShelf || std::abs (values.gainDb) > listedGainDb)
+            listed.push_back (band);
+    }
+
+    return listed;
+}
+
 void writeWithGesture (juce::RangedAudioParameter* parameter, float value)
 {
     if (parameter == nullptr)

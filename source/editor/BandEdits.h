@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <vector>
 
 class SorrelQuillonProcessor;
 class QuillonLookAndFeel;
@@ -10,6 +11,19 @@ class QuillonLookAndFeel;
 /** What the band list and the band strip share: their writes, their type menu, their texts. */
 namespace BandEdits
 {
+/** What a band view shows of a band, as the display engine holds it (neutral beyond band 120). */
+struct BandValues
+{
+    float gainDb = 0.0f, q = 0.0f, slope = 0.0f;
+    int type = 0;
+};
+
+BandValues readBand (const SorrelQuillonProcessor&, int band);
+
+/** The bands a view lists, in order: cut, notch, band-pass and all-pass bands always, the others
+    when their gain is above 0.05 dB either way. Empty without a processor. */
+std::vector<int> listedBands (const SorrelQuillonProcessor*);
+
 /** One host gesture around one write, for an edit that is not part of a drag. */
 void writeWithGesture (juce::RangedAudioParameter*, float value);
 

@@ -48,16 +48,16 @@ BandListView::Field BandListView::Row::fieldAt (juce::Point<int> p) const
     return none;
 }
 
-void BandListView::Row::refreshPainted (float gainDb, float q, float slope, int type, bool selected)
+void BandListView::Row::refreshPainted (const BandEdits::BandValues& v, bool selected)
 {
     // NaN compares as different, so a broken value never sticks on screen.
-    if (gainDb == paintedGain && q == paintedQ && slope == paintedSlope && type == paintedType && selected == paintedSelected)
+    if (v.gainDb == paintedGain && v.q == paintedQ && v.slope == paintedSlope && v.type == paintedType && selected == paintedSelected)
         return;
 
-    paintedGain = gainDb;
-    paintedQ = q;
-    paintedSlope = slope;
-    paintedType = type;
+    paintedGain = v.gainDb;
+    paintedQ = v.q;
+    paintedSlope = v.slope;
+    paintedType = v.type;
     paintedSelected = selected;
     repaint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BandEdits.h"
 #include "editor/BandListView.h"
 
 /** One listed band. Dragging a number up or down changes it (gain 0.08 dB, Q 2^0.012 and slope
@@ -19,7 +20,7 @@ public:
     int getDragDirection() const noexcept { return dragDirection; }
 
     /** Compares what the row shows with the band's values; repaints when anything differs. */
-    void refreshPainted (float gainDb, float q, float slope, int type, bool selected);
+    void refreshPainted (const BandEdits::BandValues&, bool selected);
 
     void paint (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;

@@ -1,6 +1,7 @@
 #include "editor/BandListView.h"
 
 #include "dsp/QuillonEngine.h"
+#include "editor/BandEdits.h"
 #include "editor/BandListRow.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
 #include "processor/ParameterLayout.h"
@@ -10,7 +11,6 @@ namespace
 {
 constexpr int leadWidth = 24;
 constexpr int scrollBarRoom = 10, minContentWidth = 100;
-constexpr float listedGainDb = 0.05f;
 constexpr const char* headerLabels[] = { "FREQ", "TYPE", "GAIN", "Q", "SLOPE" };
 
 /** "F R E Q": each character followed by a space, the last one trimmed. */
@@ -38,11 +38,6 @@ BandListView::~BandListView()
 {
     stopTimer();
     rows.clear();
-}
-
-bool BandListView::isListed (int type, float gainDb) noexcept
-{
-    return type > QuillonEngine::highShelf || std::abs (gainDb) > listedGainDb;
 }
 
 std::array<juce::Rectangle<int>, 6> BandListView::columnsFor (juce::Rectangle<int> r)
@@ -76,16 +71,7 @@ BandListView::Row* BandListView::getRow (int index) const noexcept
 
 void BandListView::refreshNow()
 {
-    std::vector<int> listed;
-
-    if (processor != nullptr)
-    {
-        const auto& display = processor->getDisplayEngine();
-
-        for (int band = 0; band < QuillonEngine::numBands; ++band)
-            if (isListed (display.getBandType (band), display.getBandGain (band)))
-                listed.push_back (band);
-    }
+    const auto listed = BandEdits::listedBands (processor);
 
     if (listed != shownBands)
     {
@@ -112,23 +98,11 @@ void BandListView::refreshNow()
     if (processor == nullptr)
         return;
 
-    const auto& display = processor->getDisplayEngine();
     const int selected = getSelectedBand != nullptr ? getSelectedBand() : -1;
 
     for (auto& row : rows)
-    {
-        const int band = row->getBand();
-
-        if (band < 0)
-            continue;
-
-        const bool inRange = band < QuillonEngine::numBands;
-        row->refreshPainted (inRange ? display.getBandGain (band) : 0.0f,
-                             inRange ? static_cast<float> (display.getBandQ (band)) : ParameterLayout::defaultQ,
-                             inRange ? display.getBandSlope (band) : 0.0f,
-                             inRange ? display.getBandType (band) : QuillonEngine::bell,
-                             selected == band);
-    }
+        if (row->getBand() >= 0)
+            row->refreshPainted (BandEdits::readBand (*processor, row->getBand()), selected == row->getBand());
 }
 
 void BandListView::timerCallback()

@@ -41,10 +41,6 @@ public:
     /** The lead, FREQ, TYPE, GAIN, Q and SLOPE columns of a row or the header. */
     static std::array<juce::Rectangle<int>, 6> columnsFor (juce::Rectangle<int>);
 
-    /** Whether a band is listed: cut, notch, band-pass and all-pass bands always, others when
-        their gain is above 0.05 dB either way. */
-    static bool isListed (int type, float gainDb) noexcept;
-
     const std::vector<int>& getShownBands() const noexcept { return shownBands; }
     Row* getRow (int index) const noexcept;
     bool isDragging() const noexcept { return dragging; }

@@ -103,8 +103,11 @@ void BandStripView::Column::setBand (int newBand)
     slopeParameter = parameters.getParameter (ParameterLayout::bandSlopeId (band));
 }
 
-void BandStripView::Column::refreshFrom (float gainDb, float bandQ, float bandSlope, int type, bool selected)
+void BandStripView::Column::refreshFrom (const BandEdits::BandValues& v, bool selected)
 {
+    const float gainDb = v.gainDb, bandQ = v.q, bandSlope = v.slope;
+    const int type = v.type;
+
     if (gainDb == paintedGain && bandQ == paintedQ && bandSlope == paintedSlope && type == paintedType && band == paintedBand && selected == paintedSelected)
         return;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BandEdits.h"
 #include "editor/BandStripView.h"
 
 /** One console channel: the band's type selector over GAIN and FREQ, then Q and SLOPE. The
@@ -29,7 +30,7 @@ public:
     juce::Slider& getKnob (Knob k) noexcept { return knobs[static_cast<size_t> (k)]; }
 
     /** Brings the knobs to the band's values (except a knob under the user's hand). */
-    void refreshFrom (float gainDb, float q, float slope, int type, bool selected);
+    void refreshFrom (const BandEdits::BandValues&, bool selected);
 
     void resized() override;
     void paint (juce::Graphics&) override;

@@ -1,7 +1,7 @@
 #include "editor/BandStripView.h"
 
 #include "dsp/QuillonEngine.h"
-#include "editor/BandListView.h"
+#include "editor/BandEdits.h"
 #include "editor/BandStripColumn.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
 #include "processor/ParameterLayout.h"
@@ -34,16 +34,7 @@ BandStripView::Column* BandStripView::getColumn (int index) const noexcept
 
 void BandStripView::refreshNow()
 {
-    std::vector<int> listed;
-
-    if (processor != nullptr)
-    {
-        const auto& display = processor->getDisplayEngine();
-
-        for (int band = 0; band < QuillonEngine::numBands; ++band)
-            if (BandListView::isListed (display.getBandType (band), display.getBandGain (band)))
-                listed.push_back (band);
-    }
+    const auto listed = BandEdits::listedBands (processor);
 
     if (listed != shownBands)
     {
@@ -70,23 +61,11 @@ void BandStripView::refreshNow()
     if (processor == nullptr)
         return;
 
-    const auto& display = processor->getDisplayEngine();
     const int selected = getSelectedBand != nullptr ? getSelectedBand() : -1;
 
     for (auto& column : columns)
-    {
-        const int band = column->getBand();
-
-        if (band < 0)
-            continue;
-
-        const bool inRange = band < QuillonEngine::numBands;
-        column->refreshFrom (inRange ? display.getBandGain (band) : 0.0f,
-                             inRange ? static_cast<float> (display.getBandQ (band)) : ParameterLayout::defaultQ,
-                             inRange ? display.getBandSlope (band) : 0.0f,
-                             inRange ? display.getBandType (band) : QuillonEngine::bell,
-                             selected == band);
-    }
+        if (column->getBand() >= 0)
+            column->refreshFrom (BandEdits::readBand (*processor, column->getBand()), selected == column->getBand());
 }
 
 void BandStripView::timerCallback()

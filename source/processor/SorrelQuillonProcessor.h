@@ -59,6 +59,7 @@ public:
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
     QuillonEngine& getAudioEngine() noexcept { return audioEngine; }
     QuillonEngine& getDisplayEngine() noexcept { return displayEngine; }
+    const QuillonEngine& getDisplayEngine() const noexcept { return displayEngine; }
     SpectrumAnalyzer& getAnalyzer() noexcept { return analyzer; }
     /** The A/B setting slots; they last as long as the processor, not in its saved state. */
     AbSlots& getAbSlots() noexcept { return abSlots; }

@@ -58,13 +58,25 @@ protected:
 
 TEST (BandList, ListsShapedBandsAndEveryCut)
 {
-    const struct { int type; float gain; bool listed; } cases[] = {
-        { 0, 0.04f, false }, { 0, 0.06f, true }, { 0, -0.06f, true },
-        { 2, 0.0f, false },  { 4, 0.0f, true },  { 5, 0.0f, true }, { 7, 0.0f, true },
+    SorrelQuillonProcessor processor;
+    auto& display = processor.getDisplayEngine();
+    const struct { int band, type; float gain; bool listed; } cases[] = {
+        { 10, 0, 0.04f, false }, { 11, 0, 0.06f, true }, { 12, 0, -0.06f, true },
+        { 13, 2, 0.0f, false },  { 14, 4, 0.0f, true },  { 15, 5, 0.0f, true }, { 16, 7, 0.0f, true },
     };
+    std::vector<int> expected;
 
     for (const auto& c : cases)
-        EXPECT_EQ (BandListView::isListed (c.type, c.gain), c.listed) << c.type << " " << c.gain;
+    {
+        display.setBandFilterType (c.band, c.type);
+        display.setBandGain (c.band, c.gain);
+
+        if (c.listed)
+            expected.push_back (c.band);
+    }
+
+    EXPECT_EQ (BandEdits::listedBands (&processor), expected);
+    EXPECT_TRUE (BandEdits::listedBands (nullptr).empty());
 }
 
 TEST_F (BandViews, EmptyUntilABandIsShapedThenOneRowPerBand)
