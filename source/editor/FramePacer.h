@@ -27,7 +27,7 @@ public:
     /** Something changed that the graph must show (a band moved, the pointer left a band). */
     void requestRepaint() noexcept { repaintRequested = true; }
 
-    /** Counts the frames in which the spectrum changed; it keys the spectrum's cached image. */
+    /** Counts the frames in which the spectrum changed; it keys the graph's cached spectrum paths. */
     int getSpectrumFrame() const noexcept { return spectrumFrame; }
 
 private:
