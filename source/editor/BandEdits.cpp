@@ -8,7 +8,6 @@
 namespace
 {
 constexpr float cutQ = 0.707f;
-constexpr float listedGainDb = 0.05f;
 constexpr float minSlopeDbPerOctave = 12.0f, slopeSpanDbPerOctave = 84.0f;
 } // namespace
 
@@ -34,7 +33,7 @@ std::vector<int> listedBands (const SorrelQuillonProcessor* processor)
     {
         const auto values = readBand (*processor, band);
 
-        if (values.type > QuillonEngine::highShelf || std::abs (values.gainDb) > listedGainDb)
+        if (values.type > QuillonEngine::highShelf || std::abs (values.gainDb) > flatGainDb)
             listed.push_back (band);
     }
 

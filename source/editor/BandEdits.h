@@ -11,6 +11,10 @@ class QuillonLookAndFeel;
 /** What the band list and the band strip share: their writes, their type menu, their texts. */
 namespace BandEdits
 {
+/** A gain this close to 0 dB leaves a band flat: it is not listed, not drawn as shaped, and a
+    carried band may land on it. */
+constexpr float flatGainDb = 0.05f;
+
 /** What a band view shows of a band, as the display engine holds it (neutral beyond band 120). */
 struct BandValues
 {

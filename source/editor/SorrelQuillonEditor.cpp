@@ -87,14 +87,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     lastSelectValue = static_cast<int> (bandKnobs[selectKnob].getValue());
     configureEditKnobs();
 
-    listButton.setClickingTogglesState (true);
-    listButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    listButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    listButton.setColour (juce::TextButton::textColourOffId, lookAndFeel.textColour.withAlpha (0.6f));
-    listButton.setColour (juce::TextButton::textColourOnId, lookAndFeel.textColour);
-    listButton.setTooltip (juce::String::fromUTF8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
-    listButton.onClick = [this] { listClicked(); };
-    addAndMakeVisible (listButton);
+    setUpListButton();
     setUpBandViews();
 
     logo = juce::Drawable::createFromImageData (DazaZEData::wren_logo_svg, DazaZEData::wren_logo_svgSize);
@@ -202,7 +195,9 @@ void SorrelQuillonEditor::parentHierarchyChanged()
 
     // Off the window: no gesture may stay open in the host, no drag may linger.
     gestures.endAll();
-    hoverBand = dragBand = -1;
+    hoverBand = dragBand = originBand = -1;
+    carryMarks.fill (false);
+    qDrag = false;
     graphBackground = graphInterior = curveImage = headerStrip = {};
     plates = {};
     markGraphCachesStale();

@@ -187,6 +187,7 @@ private:
     void setUpBandKnobs();
     void setUpButtons();
     void setUpMixKnob();
+    void setUpListButton();
     void configureEditKnobs();
     void writeShownBand (BandKnob, float value);
     void selectKnobChanged();

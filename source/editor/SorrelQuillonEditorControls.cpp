@@ -4,6 +4,7 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "dsp/FrequencyTable.h"
+#include "editor/BandEdits.h"
 #include "editor/PaintSupport.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -23,7 +24,6 @@ constexpr const char* knobTooltips[] = {
 constexpr double maxGainDb = 12.0, gainStepDb = 0.1;
 constexpr double slopeStep = 0.01, qStep = 0.001, qMidTravel = 3.0;
 constexpr float gainSyncTolerance = 0.05f, slopeSyncTolerance = 0.02f, qSyncTolerance = 0.0005f;
-constexpr float shapedGainDb = 0.05f;
 constexpr int minSlopeDbPerOctave = 12, slopeSpanDbPerOctave = 84; // slope 0..1 reads 12..96 dB/o
 const juce::Colour activeLabelColour { 0xFF8C8D95 };
 
@@ -107,6 +107,16 @@ void SorrelQuillonEditor::setUpButtons()
     bandPanel.toBack();
 }
 
+void SorrelQuillonEditor::setUpListButton()
+{
+    const auto text = lookAndFeel.textColour;
+    styleTextButton (listButton, juce::Colours::transparentBlack, juce::Colours::transparentBlack, text.withAlpha (0.6f), text);
+    listButton.setClickingTogglesState (true);
+    listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
+    listButton.onClick = [this] { listClicked(); };
+    addAndMakeVisible (listButton);
+}
+
 void SorrelQuillonEditor::setUpMixKnob()
 {
     mixKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -175,7 +185,7 @@ void SorrelQuillonEditor::selectKnobChanged()
     const bool turnedByUser = select.isMouseButtonDown() || select.isMouseOver();
     const auto& display = processor.getDisplayEngine();
     const bool beforeShaped = before >= 0 && before < QuillonEngine::numBands
-                              && (std::abs (display.getBandGain (before)) > shapedGainDb || display.getBandType (before) != QuillonEngine::bell);
+                              && (std::abs (display.getBandGain (before)) > BandEdits::flatGainDb || display.getBandType (before) != QuillonEngine::bell);
 
     if (turnedByUser && now != before && beforeShaped)
     {

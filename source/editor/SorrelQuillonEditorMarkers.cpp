@@ -3,6 +3,7 @@
 
 #include "editor/SorrelQuillonEditor.h"
 
+#include "editor/BandEdits.h"
 #include "editor/FilterIcon.h"
 #include "editor/PaintSupport.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -48,7 +49,7 @@ bool SorrelQuillonEditor::isBandShaped (int band) const
     const int type = display.getBandType (band);
 
     if (type == QuillonEngine::bell || type == QuillonEngine::lowShelf || type == QuillonEngine::highShelf)
-        return std::abs (display.getBandGain (band)) > 0.05f;
+        return std::abs (display.getBandGain (band)) > BandEdits::flatGainDb;
 
     bool engaged = false;
     display.readBandResponse (band, [&engaged] (const BandResponseSnapshot& snapshot) { engaged = ! snapshot.neutral; });

@@ -14,8 +14,7 @@ namespace
 enum BandField { gainField, qField, typeField, slopeField };
 
 constexpr float maxGainDb = 12.0f;
-constexpr float flatGainDb = 0.05f;          // below this a band counts as unshaped
-constexpr float leftoverGainDb = 0.05f;      // gains below this are cleared when a drag ends
+using BandEdits::flatGainDb; // below it a band is unshaped, and a drag's end clears what is left
 constexpr float instantCutPixels = 6.0f;
 constexpr double lowCutBelowHz = 60.0, highShelfAboveHz = 16000.0;
 constexpr float cutQ = 0.707f;
@@ -481,7 +480,7 @@ void SorrelQuillonEditor::clearNearZeroGains()
     {
         const float gain = display.getBandGain (band);
 
-        if (gain != 0.0f && std::abs (gain) < leftoverGainDb)
+        if (gain != 0.0f && std::abs (gain) < flatGainDb)
         {
             writeParameter (bandParameter (band, gainField), 0.0f);
             display.setBandGain (band, 0.0f);
