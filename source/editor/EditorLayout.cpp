@@ -31,6 +31,7 @@ EditorLayout EditorLayout::compute (Rect bounds, bool overlay, bool listShown)
     l.header = { x + sideMargin, y, cw96, hh };
 
     const int gh = std::min (overlay ? h - overlayBelowGraph : normalGraphHeight, h - hh);
+    l.graphArea = { x + sideMargin, y + hh, cw96, max0 (gh) };
     l.graph = { x + sideMargin + graphInsetX, y + hh + graphInsetTop, max0 (cw96 - 60), max0 (gh - 24) };
     l.presetBar = { x + cw96 - 208, y + hh / 2 - 10, 244, 20 };
 

@@ -39,4 +39,21 @@ juce::Image renderLayer (juce::Rectangle<int> area, float scale, Paint&& paint)
 inline juce::Rectangle<int> opaqueGraphInterior (juce::Rectangle<int> graphArea) { return graphArea.reduced (12 + 6, 6 + 6); }
 
 inline juce::Font regular (float height) { return juce::Font (QuillonLookAndFeel::getUiRegularTypeface()).withHeight (height); }
+
+/** A card title, centred on its cap height rather than on the font's full height. */
+inline void paintOverlayTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height)
+{
+    const auto font = juce::Font (QuillonLookAndFeel::getUiMediumTypeface()).withHeight (height);
+    juce::GlyphArrangement capital, line;
+    capital.addLineOfText (font, "H", 0.0f, 0.0f);
+    line.addLineOfText (font, text, 0.0f, 0.0f);
+    const auto cap = capital.getBoundingBox (0, -1, true);
+    const auto box = line.getBoundingBox (0, -1, true);
+
+    const float x = std::round (area.getCentreX() - 0.5f * box.getWidth()) - box.getX();
+    const float y = std::floor (area.getCentreY() - 0.5f * cap.getHeight()) + 0.5f - cap.getY();
+    g.setColour (juce::Colour (0xFFF2F2F5));
+    line.moveRangeOfGlyphs (0, -1, x, y);
+    line.draw (g);
+}
 } // namespace PaintSupport

@@ -28,6 +28,8 @@ constexpr std::array<juce::uint32, 11> logoColours { 0xFFF1F093, 0xFFE8DB7D, 0xF
 enum HeaderMenuIds
 {
     aboutId = 2,
+    quickStartId = 3,
+    tutorialId = 5,
     scaleIdBase = 1000
 };
 
@@ -56,6 +58,13 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     setUpBandKnobs();
     setUpButtons();
 
+    // A new editor shows slot A first and slides to the processor's slot.
+    abSwitch.showSlot (processor.getAbSlots().getCurrentSlot());
+
+    const bool helpMode = static_cast<bool> (state.getProperty (StateProperties::helpMode, false));
+    helpButton.setToggleState (helpMode, juce::dontSendNotification);
+    setHelpMode (helpMode, false);
+
     const auto storedScale = static_cast<float> (static_cast<double> (state.getProperty (StateProperties::guiScale, 1.0)));
 
     if (std::abs (storedScale - 1.0f) > scaleTolerance)
@@ -73,6 +82,8 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     if (const auto name = state.getProperty (StateProperties::wrenPresetName).toString(); name.isNotEmpty())
         presets->adoptPresetName (name);
 
+    setUpPresetBar();
+
     auto* undo = parameters.undoManager;
 
     if (auto* select = parameters.getParameter (ParameterLayout::Ids::selectedBand))
@@ -86,6 +97,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
 
     lastSelectValue = static_cast<int> (bandKnobs[selectKnob].getValue());
     configureEditKnobs();
+    setUpSaveOverlay();
 
     setUpListButton();
     setUpBandViews();
@@ -98,6 +110,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
 
     mark = juce::ImageCache::getFromMemory (DazaZEData::wren_mark_png, DazaZEData::wren_mark_pngSize);
     setWantsKeyboardFocus (true);
+    setUpTutorial();
 
     setUpOpenGL();
     startTimer (tickIntervalMs);
@@ -168,8 +181,10 @@ void SorrelQuillonEditor::syncDisplayEngine()
         displayEngineRate = rate;
     }
 
-    // The band being dragged on the graph is the graph's to set.
-    processor.mirrorParametersToDisplayEngine (dragBand);
+    // The band being dragged on the graph is the graph's to set; the tutorial's demonstration
+    // bands are drawn until it ends them.
+    if (! demoActive)
+        processor.mirrorParametersToDisplayEngine (dragBand);
 }
 
 //==============================================================================
@@ -217,6 +232,11 @@ void SorrelQuillonEditor::showHeaderMenu()
     juce::PopupMenu menu, scales;
     menu.addItem (aboutId, "About " + juce::String (JucePlugin_Name));
 
+    juce::PopupMenu help;
+    help.addItem (quickStartId, "Quick Start");
+    help.addItem (tutorialId, "Tutorial");
+    menu.addSubMenu ("Help", help);
+
     const float limit = GuiScale::limit (isStandalone (processor), maxScaleForCurrentDisplay());
 
     for (const auto& item : GuiScale::menuItems (limit, currentScale))
@@ -233,6 +253,14 @@ void SorrelQuillonEditor::showHeaderMenu()
         {
             safe->showAbout = true;
             safe->repaint();
+        }
+        else if (result == quickStartId)
+        {
+            safe->showQuickStart();
+        }
+        else if (result == tutorialId)
+        {
+            safe->startTutorial();
         }
         else if (result > scaleIdBase)
         {
@@ -285,6 +313,14 @@ void SorrelQuillonEditor::resized()
     bandList.setBounds (layout.bandViews);
     bandStrip.setBounds (layout.bandViews);
     viewStyleSwitch.setBounds (layout.viewStyle);
+    helpButton.setBounds (layout.help);
+    abSwitch.setBounds (layout.abSwitch);
+    presetBar.setBounds (layout.presetBar);
+    tutorial.setBounds (layout.tutorial);
+
+    if (saveOverlayOpen)
+        placeSaveOverlay();
+
     updateStripVisibility();
     markGraphCachesStale();
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "editor/AbSwitch.h"
 #include "editor/LuskBandPanel.h"
 #include "editor/BandListView.h"
 #include "editor/BandStripView.h"
@@ -15,8 +16,10 @@
 #include "editor/GestureList.h"
 #include "editor/GraphMapping.h"
 #include "editor/HighlightLevels.h"
+#include "editor/PresetBar.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/ResponseCache.h"
+#include "editor/TutorialOverlay.h"
 #include "editor/ViewStyleSwitch.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
 
@@ -33,7 +36,9 @@ class PresetManager;
     keys on the graph in SorrelQuillonEditorMouse.cpp; painting in SorrelQuillonEditorPaint.cpp
     (rack, header, cards), SorrelQuillonEditorGraph.cpp (graph layers) and
     SorrelQuillonEditorMarkers.cpp (markers, readout, carry visuals); display driving in
-    SorrelQuillonEditorDisplay.cpp. */
+    SorrelQuillonEditorDisplay.cpp; presets, the save overlay and A/B in
+    SorrelQuillonEditorPresets.cpp; the tutorial, hover help and Quick Start in
+    SorrelQuillonEditorHelp.cpp. */
 class SorrelQuillonEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -134,6 +139,39 @@ public:
     void paintOverlayCard (juce::Graphics&, juce::Rectangle<float> card) const;
     void paintOverlaySeparator (juce::Graphics&, float centreX, float y, float halfWidth) const;
 
+    // Presets and A/B (SorrelQuillonEditorPresets.cpp).
+    void showPresetMenu();
+    void showSavePresetDialog();
+    /** Saves under the typed name when `save` (a blank name keeps the overlay open), then closes. */
+    void dismissSavePresetOverlay (bool save);
+    bool isSaveOverlayOpen() const noexcept { return saveOverlayOpen; }
+    juce::Rectangle<float> getSaveCardBounds() const noexcept { return saveCardBounds; }
+    juce::TextEditor& getPresetNameEditor() noexcept { return presetNameEditor; }
+    juce::Button& getSavePresetButton() noexcept { return savePresetButton; }
+    juce::Button& getCancelPresetButton() noexcept { return cancelPresetButton; }
+    PresetBar& getPresetBar() noexcept { return presetBar; }
+    AbSwitch& getAbSwitch() noexcept { return abSwitch; }
+    /** Stores the current sound in its slot and recalls `slot`; the editor follows what it recalls. */
+    void switchAbSlot (int slot);
+    void copyAbSlot();
+
+    // Tutorial, hover help and Quick Start (SorrelQuillonEditorHelp.cpp).
+    void startTutorial();
+    TutorialOverlay& getTutorial() noexcept { return tutorial; }
+    /** No tutorial starts by itself from this editor (off-screen pictures). */
+    void suppressFirstRunTutorial() noexcept { firstRunTutorialSuppressed = true; }
+    void tutorialDemoBell();
+    void tutorialDemoCuts();
+    /** Ends the demonstration: the display engine takes every band from the parameters again. */
+    void tutorialDemoReset();
+    bool isTutorialDemoActive() const noexcept { return demoActive; }
+    void setHelpMode (bool on, bool persist);
+    bool isHelpModeOn() const noexcept { return helpTooltips != nullptr; }
+    juce::TooltipWindow* getHelpTooltipWindow() const noexcept { return helpTooltips.get(); }
+    juce::Button& getHelpButton() noexcept { return helpButton; }
+    void showQuickStart();
+    bool isQuickStartShown() const noexcept { return showQuickStartCard; }
+
 private:
     class RepaintWatchdog;
 
@@ -176,6 +214,8 @@ private:
     void paintDbScale (juce::Graphics&);
     void paintReadout (juce::Graphics&);
     void paintAboutCard (juce::Graphics&);
+    void paintHelpOverlay (juce::Graphics&);
+    void paintSaveOverlay (juce::Graphics&);
     void paintControlPanel (juce::Graphics&);
     void paintBandwidthShading (juce::Graphics&);
     void paintCarryVisuals (juce::Graphics&);
@@ -198,6 +238,20 @@ private:
     void setUpBandViews();
     void viewStyleChosen (bool strip);
     void repaintGraph();
+    /** Shows or hides the band list as the LIST button would. */
+    void setListShown (bool shown);
+
+    // Presets, A/B, tutorial and help set-up.
+    void setUpPresetBar();
+    void setUpSaveOverlay();
+    void placeSaveOverlay();
+    void setUpAbSwitch();
+    void applyInterfaceState();
+    void setUpHelpButton();
+    void setUpTutorial();
+    std::vector<TutorialOverlay::Step> tutorialSteps();
+    void tutorialFinished();
+    void writeDemoBand (int band, int type, float gain, float q, float slope);
 
     // Graph interaction (SorrelQuillonEditorMouse.cpp).
     void startDrag (int band, float mouseY);
@@ -223,15 +277,21 @@ private:
     std::array<juce::Label, EditorLayout::numBandKnobs> knobTitles, knobValues;
     juce::ToggleButton activeSwitch;
     juce::TextButton isoButton { "ISO" }, resetButton { "RESET" };
+    juce::TextButton helpButton { "?" };
+    AbSwitch abSwitch;
     juce::TextButton scaleButton { juce::String::fromUTF8 ("\xe2\xa4\xa2") };
     juce::TextButton overlayButton;
     LuskBandPanel bandPanel;
     juce::Slider mixKnob;
     juce::Label mixTitle, mixValue;
+    PresetBar presetBar;
+    juce::TextEditor presetNameEditor;
+    juce::TextButton savePresetButton { "SAVE" }, cancelPresetButton { "CANCEL" };
     juce::TextButton listButton { juce::String::fromUTF8 ("\xe2\x89\xa1") };
     BandListView bandList;
     BandStripView bandStrip;
     ViewStyleSwitch viewStyleSwitch;
+    TutorialOverlay tutorial;
     std::unique_ptr<RadialFilterMenu> filterMenu;
     bool stripStyle = true; // the console strip is the band view, not the list
 
@@ -273,7 +333,12 @@ private:
     int tickCount = 0;
     int attachGeneration = 0;
     double displayEngineRate = 0.0;
-    bool showAbout = false;
+    bool showAbout = false, showQuickStartCard = false;
+    bool saveOverlayOpen = false;
+    juce::Rectangle<float> saveCardBounds;
+    std::vector<int> presetMenuEntries; // list index of each preset menu item, by item ID - 1
+    bool demoActive = false, listShownBeforeTutorial = false, firstRunTutorialSuppressed = false;
+    std::unique_ptr<juce::TooltipWindow> helpTooltips;
     GestureList gestures;
 
     const std::atomic<float>* selectedBandParam = nullptr;

@@ -89,6 +89,9 @@ void SorrelQuillonEditor::setUpButtons()
     resetButton.onClick = [this] { resetAllBands(); };
     addAndMakeVisible (resetButton);
 
+    setUpHelpButton();
+    setUpAbSwitch();
+
     styleTextButton (scaleButton, clear, clear, text.withAlpha (0.55f), text);
     scaleButton.getProperties().set ("wrenUtil", true);
     scaleButton.setTooltip (utf8 ("UI SCALE \xe2\x80\x94 Resize the whole interface (75\xe2\x80\x93" "200%)"));

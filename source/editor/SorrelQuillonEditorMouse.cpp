@@ -180,10 +180,10 @@ void SorrelQuillonEditor::mouseDown (const juce::MouseEvent& event)
     if (event.eventComponent != this)
         return;
 
-    if (showAbout)
+    if (showAbout || showQuickStartCard)
     {
         // A press only closes the card.
-        showAbout = false;
+        showAbout = showQuickStartCard = false;
         repaint();
         return;
     }

@@ -20,8 +20,7 @@ constexpr float titleShadowOffset = 1.0f;
 void SorrelQuillonEditor::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds();
-    const int graphHeight = std::min (overlayMode ? bounds.getHeight() - 97 : 445, bounds.getHeight() - headerHeight);
-    const auto area = juce::Rectangle<int> (plateWidth, headerHeight, std::max (0, bounds.getWidth() - 2 * plateWidth), std::max (0, graphHeight));
+    const auto area = layout.graphArea;
     const auto header = juce::Rectangle<int> (plateWidth + 3, 0, bounds.getWidth() - 2 * plateWidth - 6, std::min (bounds.getHeight(), headerHeight));
 
     {
@@ -133,6 +132,12 @@ void SorrelQuillonEditor::paintOverChildren (juce::Graphics& g)
 {
     if (showAbout)
         paintAboutCard (g);
+
+    if (showQuickStartCard)
+        paintHelpOverlay (g);
+
+    if (saveOverlayOpen)
+        paintSaveOverlay (g);
 }
 
 void SorrelQuillonEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> r) const

@@ -2,6 +2,7 @@
 
 #include "presets/PresetManager.h"
 #include "presets/RegularFile.h"
+#include "processor/StateProperties.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateDocument.h"
 
@@ -120,6 +121,9 @@ void applyPreset (const Session& options, SorrelQuillonProcessor& processor)
 
         if (xml == nullptr)
             throw Failure { readError, "cannot read the preset \"" + info->name + "\"" };
+
+        // The editor shows a listed preset by its name, and marks changes made since.
+        processor.getParameterState().state.setProperty (StateProperties::wrenPresetName, info->name, nullptr);
     }
 
     presets.applyXml (*xml);

@@ -42,6 +42,8 @@ struct Options
     int menuBand = -1; // the band whose type menu is open, as a right click leaves it
     enum class BandView { none, list, strip } bandView = BandView::none;
     int width = SorrelQuillonEditor::designWidth, height = SorrelQuillonEditor::designHeight;
+    int tutorialStep = -1;
+    bool helpMode = false, quickStart = false, saveOverlay = false;
     bool showHelp = false;
 };
 
@@ -57,6 +59,10 @@ juce::String usage()
            "  --overlay            the overlay layout\n"
            "  --menu BAND          the filter-type menu open on band 0..120, as a right click opens it\n"
            "  --list, --strip      the band list or the console strip shown in place of the knobs\n"
+           "  --tutorial-step N    the tutorial open at step 0..8, with its demonstration bands\n"
+           "  --help-mode          hover help on, with the GAIN knob's tip showing\n"
+           "  --quick-start        the Quick Start page\n"
+           "  --save-overlay       the save-preset card open\n"
            "  --audio FILE         run a WAV, AIFF or FLAC file through the processor first, so the\n"
            "                       spectrum shows (its first 20 seconds)\n"
            "  --size WxH           the editor's size in design pixels (default 1280x720)\n"
@@ -116,6 +122,19 @@ Options parse (const juce::StringArray& args, const juce::AudioProcessor& proces
                 throw fail ("--menu must be a band number from 0 to 120");
             options.menuBand = text.getIntValue();
         }
+        else if (arg == "--tutorial-step")
+        {
+            const auto text = next().trim();
+            if (text.length() != 1 || ! text.containsOnly ("012345678"))
+                throw fail ("--tutorial-step must be a step number from 0 to 8");
+            options.tutorialStep = text.getIntValue();
+        }
+        else if (arg == "--help-mode")
+            options.helpMode = true;
+        else if (arg == "--quick-start")
+            options.quickStart = true;
+        else if (arg == "--save-overlay")
+            options.saveOverlay = true;
         else if (arg == "--set")
         {
             if (const auto result = RenderOptions::parseSetting (next(), processor, options.settings); ! result.ok)
@@ -198,10 +217,32 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
         processor.getParameterState().state.setProperty (StateProperties::bandViewStyle, options.bandView == Options::BandView::strip, nullptr);
 
     std::unique_ptr<SorrelQuillonEditor> editor (static_cast<SorrelQuillonEditor*> (processor.createEditor()));
+    editor->suppressFirstRunTutorial();
     editor->setSize (options.width, options.height);
 
     if (options.bandView != Options::BandView::none)
         editor->getListButton().triggerClick(); // delivered by the first frame's message loop
+
+    if (options.tutorialStep >= 0)
+    {
+        editor->startTutorial();
+
+        for (int step = 0; step < options.tutorialStep; ++step)
+            editor->getTutorial().next();
+    }
+
+    if (options.quickStart)
+        editor->showQuickStart();
+
+    if (options.saveOverlay)
+        editor->showSavePresetDialog();
+
+    if (options.helpMode)
+    {
+        editor->getHelpButton().setToggleState (true, juce::dontSendNotification);
+        editor->setHelpMode (true, false);
+    }
+
     juce::Image image;
 
     // Frames until the curve has settled, as a window would show them; the message loop runs
@@ -214,6 +255,13 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
 
         if (! editor->isCurveAnimating() && frame >= minFrames)
             break;
+    }
+
+    if (auto* tips = editor->getHelpTooltipWindow())
+    {
+        auto& gain = editor->getBandKnob (SorrelQuillonEditor::gainKnob);
+        tips->displayTip (editor->localPointToGlobal (gain.getBounds().getCentre()), gain.getTooltip());
+        image = editor->createComponentSnapshot (editor->getLocalBounds(), true, options.scale);
     }
 
     if (options.menuBand >= 0)
