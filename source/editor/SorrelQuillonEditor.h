@@ -141,6 +141,8 @@ public:
 
     // Presets and A/B (SorrelQuillonEditorPresets.cpp).
     void showPresetMenu();
+    /** The preset menu: a section per category, the current preset ticked, "Save Preset..." last. */
+    juce::PopupMenu buildPresetMenu();
     void showSavePresetDialog();
     /** Saves under the typed name when `save` (a blank name keeps the overlay open), then closes. */
     void dismissSavePresetOverlay (bool save);

@@ -63,16 +63,17 @@ void SorrelQuillonEditor::setUpSaveOverlay()
     addChildComponent (cancelPresetButton);
 }
 
-void SorrelQuillonEditor::showPresetMenu()
+juce::PopupMenu SorrelQuillonEditor::buildPresetMenu()
 {
+    juce::PopupMenu menu;
+    presetMenuEntries.clear();
+
     if (presets == nullptr)
-        return;
+        return menu;
 
     presets->rescan();
     const auto& list = presets->getPresets();
-    juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeel);
-    presetMenuEntries.clear();
 
     for (const auto& [category, indices] : presets->getMenuSections())
     {
@@ -86,10 +87,18 @@ void SorrelQuillonEditor::showPresetMenu()
         }
     }
 
-    const int saveId = static_cast<int> (presetMenuEntries.size()) + 1;
     menu.addSeparator();
-    menu.addItem (saveId, "Save Preset...");
+    menu.addItem (static_cast<int> (presetMenuEntries.size()) + 1, "Save Preset...");
+    return menu;
+}
 
+void SorrelQuillonEditor::showPresetMenu()
+{
+    if (presets == nullptr)
+        return;
+
+    auto menu = buildPresetMenu();
+    const int saveId = static_cast<int> (presetMenuEntries.size()) + 1;
     const auto options = juce::PopupMenu::Options().withTargetComponent (presetBar).withMinimumWidth (presetBar.getWidth()).withStandardItemHeight (presetMenuItemHeight);
     menu.showMenuAsync (options, [weak = juce::WeakReference<SorrelQuillonEditor> (this), saveId, entries = presetMenuEntries] (int result)
     {

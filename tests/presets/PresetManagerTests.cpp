@@ -3,6 +3,7 @@
 #include "presets/PresetManager.h"
 #include "support/XmlAssertionGuard.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/LockedFolder.h"
 #include "support/ParameterAccess.h"
 
 namespace
@@ -39,41 +40,12 @@ protected:
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override
     {
-        makeWritable();
+        lockedFolder.unlock();
         folder.getParentDirectory().deleteRecursively();
     }
 
-    /** Makes the preset folder refuse new files, also for root (which ignores permissions):
-        false when this machine offers no way to do that. */
-    bool makeUnwritable()
-    {
-        folder.setReadOnly (true, false);
-
-        if (! canCreateFiles())
-            return true;
-
-        const auto command = "chattr +i '" + folder.getFullPathName() + "' 2>/dev/null";
-        madeImmutable = std::system (command.toRawUTF8()) == 0;
-        return ! canCreateFiles();
-    }
-
-    void makeWritable()
-    {
-        if (madeImmutable)
-            std::system (("chattr -i '" + folder.getFullPathName() + "' 2>/dev/null").toRawUTF8());
-
-        folder.setReadOnly (false, false);
-    }
-
-    bool canCreateFiles() const
-    {
-        const auto probe = folder.getChildFile ("probe");
-        const bool created = probe.create().wasOk();
-        probe.deleteFile();
-        return created;
-    }
-
-    bool madeImmutable = false;
+    /** Makes the preset folder refuse new files: false when this machine offers no way to do that. */
+    bool makeUnwritable() { return lockedFolder.lock(); }
 
     float value (const juce::String& id) { return parameterValue (processor, id); }
     void set (const juce::String& id, float v) { setParameterValue (processor, id, v); }
@@ -95,6 +67,7 @@ protected:
     juce::File folder = juce::File::createTempFile ("presets").getChildFile ("WREN EQ").getChildFile ("Presets");
     SorrelQuillonProcessor processor;
     PresetManager presets { processor, folder };
+    LockedFolder lockedFolder { folder };
 };
 
 TEST_F (PresetTest, FactoryPresetsAreListedAndApplyExactlyTheirTable)
