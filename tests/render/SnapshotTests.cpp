@@ -64,6 +64,45 @@ TEST_F (SnapshotTest, ShowsTheTypeMenuOpenOnABand)
     EXPECT_GT (brightestIn ({ 887, 184, 30, 12 }), 0.6f);   // "Bell", top right
 }
 
+TEST_F (SnapshotTest, ShowsTheTeachingAidsAndTheSaveCardOverTheEditor)
+{
+    // A +9 dB bell at 7040 Hz is the brightest thing in the graph; each card or veil dims it,
+    // and the hover tip lights the panel below the GAIN knob.
+    const auto brightestIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        float brightest = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                brightest = std::max (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+        return brightest;
+    };
+    const juce::Rectangle<int> bell { 1009, 60, 20, 140 }, belowGain { 630, 642, 20, 12 };
+
+    const struct { const char* option; float bellAtMost; bool tipShown; } cases[] = {
+        { "", 1.0f, false },
+        { "--tutorial-step 3", 0.35f, false },
+        { "--quick-start", 0.15f, false },
+        { "--save-overlay", 0.45f, false },
+        { "--help-mode", 1.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.option);
+        const auto run = snapshot (juce::String ("--set band100=9 ") + c.option + " aid.png");
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        const auto image = juce::ImageFileFormat::loadFrom (file ("aid.png"));
+        ASSERT_TRUE (image.isValid());
+
+        if (c.bellAtMost < 1.0f)
+            EXPECT_LT (brightestIn (image, bell), c.bellAtMost);
+        else
+            EXPECT_GT (brightestIn (image, bell), 0.6f);
+
+        EXPECT_EQ (brightestIn (image, belowGain) > 0.7f, c.tipShown);
+    }
+}
+
 TEST_F (SnapshotTest, RefusesWhatItCannotDo)
 {
     const struct { const char* arguments; int exitCode; const char* message; } cases[] = {
@@ -72,6 +111,7 @@ TEST_F (SnapshotTest, RefusesWhatItCannotDo)
         { "--scale 9 shot.png", 2, "--scale must be" },
         { "--size 10x10 shot.png", 2, "--size must be" },
         { "--menu 121 shot.png", 2, "--menu must be" },
+        { "--tutorial-step 9 shot.png", 2, "--tutorial-step must be" },
         { "--preset nothing-like-it shot.png", 2, "no preset is called" },
         { "--set band121=1 shot.png", 2, "band0..band120" },
         { "no-such-dir/shot.png", 1, "cannot write" },
