@@ -3,6 +3,8 @@
 #include "dsp/FrequencyTable.h"
 #include "editor/BandListRow.h"
 #include "editor/BandStripColumn.h"
+#include "editor/FirstRunMarker.h"
+#include "presets/PresetManager.h"
 #include "support/EditorRig.h"
 #include "support/ParameterAccess.h"
 #include "support/ScreenGrab.h"
@@ -63,6 +65,25 @@ protected:
 
     SorrelQuillonEditor& editor() { return *rig->editor; }
     juce::Point<int> onScreen (juce::Point<float> p) { return editor().localPointToGlobal (p).roundToInt(); }
+
+    /** Closes the editor and opens a new one in the same window, as a host does. */
+    void reopenEditor()
+    {
+        window->clearContentComponent();
+        rig = std::make_unique<EditorRig> (processor);
+        window->setContentNonOwned (rig->editor.get(), true);
+        pump (100);
+    }
+
+    /** A left (or right) click at a point of a component. */
+    bool clickOn (juce::Component& c, juce::Point<float> local, int button = 1)
+    {
+        auto click = moveTo (c.localPointToGlobal (local).roundToInt());
+        click.addArray ({ "click", juce::String (button) });
+        return xdotool (click);
+    }
+
+    bool clickOn (juce::Component& c) { return clickOn (c, c.getLocalBounds().toFloat().getCentre()); }
 
     SorrelQuillonProcessor processor;
     HostListener host;
@@ -210,5 +231,52 @@ TEST_F (RealXEvents, TheListAndTheStripAreEditedWithTheMouse)
     ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
     EXPECT_GT (parameterValue (processor, "band60"), 7.5f);
     EXPECT_TRUE (host.gesturesBalanced());
+}
+TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWithTheMouseAndKeys)
+{
+    // The first editor ever opened shows the tour; clicking NEXT through it ends it for good.
+    FirstRunMarker::location().deleteFile();
+    reopenEditor();
+    pump (700);
+    auto& tour = editor().getTutorial();
+    ASSERT_TRUE (tour.isVisible());
+
+    for (int step = 0; step < tour.getNumSteps() && tour.isVisible(); ++step)
+    {
+        EXPECT_EQ (tour.getCurrentStep(), step);
+        ASSERT_TRUE (clickOn (tour.getNextButton())) << "xdotool is missing";
+    }
+
+    EXPECT_FALSE (tour.isVisible());
+    EXPECT_EQ (FirstRunMarker::location().loadFileAsString(), "seen");
+    reopenEditor();
+    pump (700);
+    EXPECT_FALSE (editor().getTutorial().isVisible());
+
+    // Save the sound under a typed name; its "s" never reaches the isolate key.
+    setParameterValue (processor, "band40", 3.0f);
+    auto& bar = editor().getPresetBar();
+    ASSERT_TRUE (clickOn (bar, bar.getSaveArea().getCentre()));
+    ASSERT_TRUE (editor().isSaveOverlayOpen());
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Bus Glue" }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    EXPECT_FALSE (editor().isSaveOverlayOpen());
+    EXPECT_TRUE (PresetManager::getDefaultUserFolder().getChildFile ("Bus Glue.wrenpreset").existsAsFile());
+    EXPECT_EQ (editor().getPresetManager().getCurrentName(), "Bus Glue");
+    EXPECT_FALSE (processor.isolateRequested.load());
+
+    // A/B: B starts as the saved sound; an edit there is undone by going back to A.
+    auto& ab = editor().getAbSwitch();
+    const auto letterB = juce::Point<float> (0.75f * static_cast<float> (ab.getWidth()), 0.5f * static_cast<float> (ab.getHeight()));
+    ASSERT_TRUE (clickOn (ab, letterB));
+    EXPECT_EQ (ab.getShownSlot(), 1);
+    setParameterValue (processor, "band40", -3.0f);
+    ASSERT_TRUE (clickOn (ab, letterB)); // a click anywhere asks for the other slot
+    EXPECT_EQ (ab.getShownSlot(), 0);
+    EXPECT_EQ (parameterValue (processor, "band40"), 3.0f);
+    pump (400);
+    EXPECT_EQ (ab.getPosition(), 0.0f);
+
+    PresetManager::getDefaultUserFolder().deleteRecursively();
 }
 } // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The standalone application starts on the test display and is still running after a few seconds.
+# The standalone application starts on the test display, opens its first-run tour (Escape ends
+# it, which leaves the marker behind) and is still running after a few seconds.
 set -euo pipefail
 app=$1
 if [ -z "${DISPLAY:-}" ]; then
@@ -17,6 +18,21 @@ if ! kill -0 "$pid" 2>/dev/null; then
   cat "$home/out.log" >&2
   exit 1
 fi
+
+marker="$home/.config/dazaze/tutorial.seen"
+if [ -e "$marker" ]; then
+  echo "the tour was marked as seen before anyone saw it" >&2
+  exit 1
+fi
+window=$(xdotool search --name "LUSK EQ Rovedi" | head -n 1)
+xdotool mousemove --window "$window" 300 300
+xdotool windowfocus "$window" 2>/dev/null || true
+xdotool key Escape
+sleep 1
 kill "$pid"
 wait "$pid" 2>/dev/null || true
-echo "standalone ran for 4 s"
+if [ "$(cat "$marker" 2>/dev/null)" != "seen" ]; then
+  echo "the first start showed no tour that Escape could end (no $marker)" >&2
+  exit 1
+fi
+echo "standalone ran for 5 s; its first-run tour closed on Escape"
