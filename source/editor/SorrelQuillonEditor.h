@@ -254,6 +254,8 @@ private:
     std::vector<TutorialOverlay::Step> tutorialSteps();
     void tutorialFinished();
     void writeDemoBand (int band, int type, float gain, float q, float slope);
+    /** The graph and the shown band view draw the bands as the display engine now holds them. */
+    void redrawDemoBands();
 
     // Graph interaction (SorrelQuillonEditorMouse.cpp).
     void startDrag (int band, float mouseY);

@@ -264,16 +264,21 @@ void SorrelQuillonEditor::writeDemoBand (int band, int type, float gain, float q
     display.setBandSlope (band, slope);
 }
 
-void SorrelQuillonEditor::tutorialDemoBell()
+void SorrelQuillonEditor::redrawDemoBands()
 {
-    demoActive = true;
-    writeDemoBand (FrequencyTable::findNearestBand (demoBellHz).first, QuillonEngine::bell, demoBellGainDb, demoBellQ, 0.0f);
     curveImageGeneration = -1;
 
     if (listShown)
         updateStripVisibility();
 
     repaintGraph();
+}
+
+void SorrelQuillonEditor::tutorialDemoBell()
+{
+    demoActive = true;
+    writeDemoBand (FrequencyTable::findNearestBand (demoBellHz).first, QuillonEngine::bell, demoBellGainDb, demoBellQ, 0.0f);
+    redrawDemoBands();
 }
 
 void SorrelQuillonEditor::tutorialDemoCuts()
@@ -283,12 +288,7 @@ void SorrelQuillonEditor::tutorialDemoCuts()
     const int lowCut = FrequencyTable::findNearestBand (demoLowCutHz).first;
     writeDemoBand (lowCut, QuillonEngine::lowCut, display.getBandGain (lowCut), demoCutQ, demoLowCutSlope);
     writeDemoBand (FrequencyTable::findNearestBand (demoShelfHz).first, QuillonEngine::highShelf, demoShelfGainDb, demoCutQ, 0.0f);
-    curveImageGeneration = -1;
-
-    if (listShown)
-        updateStripVisibility();
-
-    repaintGraph();
+    redrawDemoBands();
 }
 
 void SorrelQuillonEditor::tutorialDemoReset()
@@ -299,10 +299,5 @@ void SorrelQuillonEditor::tutorialDemoReset()
     demoActive = false;
     processor.mirrorParametersToDisplayEngine();
     responses.invalidate();
-    curveImageGeneration = -1;
-
-    if (listShown)
-        updateStripVisibility();
-
-    repaintGraph();
+    redrawDemoBands();
 }
