@@ -3,7 +3,9 @@
 namespace
 {
 constexpr int pollIntervalMs = 5;
-constexpr int stopTimeoutMs = 2000;
+// Waits for the design in progress to finish, however slow the machine: a thread stopped by
+// force would go on reading the designer's memory after it is freed. One design is bounded.
+constexpr int stopWithoutTimeout = -1;
 } // namespace
 
 QuillonEngine::MatchedDesignThread::MatchedDesignThread (QuillonEngine& owner, bool woken)
@@ -13,7 +15,7 @@ QuillonEngine::MatchedDesignThread::MatchedDesignThread (QuillonEngine& owner, b
 
 QuillonEngine::MatchedDesignThread::~MatchedDesignThread()
 {
-    stopThread (stopTimeoutMs);
+    stopThread (stopWithoutTimeout);
 }
 
 void QuillonEngine::MatchedDesignThread::run()

@@ -51,7 +51,19 @@ protected:
         window->setContentNonOwned (rig->editor.get(), true);
         window->setTopLeftPosition (0, 0);
         window->setVisible (true);
-        pump (400); // mapped, ticked, painted
+        waitUntilShown();
+    }
+
+    /** Mapped, ticked and painted: events sent before that go nowhere, and a loaded machine
+        can take a while. */
+    void waitUntilShown()
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (! (editor().isShowing() && window->getPeer() != nullptr) && juce::Time::getMillisecondCounter() - start < 5000)
+            pump (20);
+
+        pump (400);
     }
 
     ~RealXEvents() override
@@ -72,7 +84,7 @@ protected:
         window->clearContentComponent();
         rig = std::make_unique<EditorRig> (processor);
         window->setContentNonOwned (rig->editor.get(), true);
-        pump (100);
+        waitUntilShown();
     }
 
     /** A left (or right) click at a point of a component. */
