@@ -14,6 +14,7 @@ packages=(
   libflac-dev libogg-dev libvorbis-dev zlib1g-dev
   xvfb xauth xdotool
   lilv-utils lv2-dev
+  dpkg-dev file
   clang lld libclang-rt-14-dev
 )
 

@@ -122,6 +122,16 @@ void SorrelQuillonProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     mixSmoother.setCurrentAndTargetValue (mixParam->load());
 
     analyzer.reset (sampleRate);
+    announceParameterValues();
+}
+
+void SorrelQuillonProcessor::announceParameterValues()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void SorrelQuillonProcessor::releaseResources()
@@ -459,6 +469,7 @@ void SorrelQuillonProcessor::setStateInformation (const void* data, int sizeInBy
     const auto channels = tree[StateProperties::bandChannel].toString();
     BandRouting::apply (bypass, channels, audioEngine);
     BandRouting::apply (bypass, channels, displayEngine);
+    announceParameterValues();
 }
 
 //==============================================================================

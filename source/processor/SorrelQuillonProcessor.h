@@ -69,6 +69,11 @@ public:
         the designs the audio plays. Only what differs is redesigned. */
     void mirrorParametersToDisplayEngine (int bandLeftAlone = -1);
 
+    /** Tells the host every parameter's current value. An LV2 host learns values only from what
+        the plug-in reports (its controls otherwise read 0), so the LV2 build reports them all
+        when it is prepared and after a state restore; other formats read values themselves. */
+    void announceParameterValues();
+
     /** Offline use, after prepareToPlay and before the first block: brings the global voicing
         in and waits (up to the timeout) until every matched design the settings asked for is
         in place, so that a render never depends on the worker's timing. False on timeout. */

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/CutModel.h"
 #include "support/MeasuredResponse.h"
 #include "support/ParameterAccess.h"
@@ -179,6 +181,61 @@ TEST (SessionRecall, AHighBellPlaysTheDesignOfTheModeItWasSwitchedInto)
 
         for (size_t i = 0; i < heard.size(); ++i)
             ASSERT_NEAR (heard[i], expected[i], 1.0e-5) << "sample " << i;
+    }
+}
+/** What the plug-in tells its host about parameter values, as the LV2 wrapper hears it. */
+struct ReportedValues : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { values[index] = value; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::map<int, float> values;
+};
+
+std::unique_ptr<SorrelQuillonProcessor> processorAs (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto processor = std::make_unique<SorrelQuillonProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
+TEST (SessionRecall, AnLv2HostHearsEveryValueWhenThePlugInIsPreparedAndWhenASessionIsRestored)
+{
+    // An LV2 host has no way to ask: without these reports its controls read 0 (mix 0, not 1).
+    auto lv2 = processorAs (juce::AudioProcessor::wrapperType_LV2);
+    ReportedValues host;
+    lv2->addListener (&host);
+    setParameterValue (*lv2, "mix", 0.3f);
+    host.values.clear();
+
+    lv2->prepareToPlay (fs, hostBlock);
+    const auto& parameters = lv2->getParameters();
+    ASSERT_EQ (host.values.size(), static_cast<size_t> (parameters.size()));
+
+    for (auto* parameter : parameters)
+        ASSERT_EQ (host.values.at (parameter->getParameterIndex()), parameter->getValue()) << parameter->getName (32);
+
+    SorrelQuillonProcessor saved;
+    setParameterValue (saved, "band5", 4.0f);
+    juce::MemoryBlock session;
+    saved.getStateInformation (session);
+    host.values.clear();
+    lv2->setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+    EXPECT_EQ (host.values.size(), static_cast<size_t> (parameters.size()));
+    EXPECT_EQ (host.values.at (parameters[0]->getParameterIndex()), parameters[0]->getValue());
+    EXPECT_FLOAT_EQ (lv2->getParameterState().getParameter ("band5")->convertFrom0to1 (
+                         host.values.at (lv2->getParameterState().getParameter ("band5")->getParameterIndex())), 4.0f);
+    lv2->removeListener (&host);
+
+    // Other formats read values themselves: preparing reports nothing.
+    for (auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_Standalone })
+    {
+        auto other = processorAs (type);
+        ReportedValues quiet;
+        other->addListener (&quiet);
+        other->prepareToPlay (fs, hostBlock);
+        EXPECT_TRUE (quiet.values.empty());
+        other->removeListener (&quiet);
     }
 }
 } // namespace
