@@ -4,7 +4,13 @@
 
 #include <sys/resource.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "dsp/FrequencyTable.h"
@@ -242,10 +248,43 @@ double cpuShareWhile (Wait&& wait)
     return (processCpuSeconds() - cpuBefore) / wallSeconds;
 }
 
-/** An editor in a real window with no audio and no mouse. The process's CPU share is measured
-    first with the prepared processor alone (its designer's polling), then with the editor open;
-    the difference is the editor's (message thread, timers, display driving). */
-void idleCpu (benchmark::State& state)
+/** Blocks of noise through the processor at real-time pace, as a host's audio thread does, so
+    the analyzer gives the editor a moving spectrum. */
+class RealTimeAudio
+{
+public:
+    explicit RealTimeAudio (EditorBench& b) : bench (b), thread ([this] { run(); }) {}
+
+    ~RealTimeAudio()
+    {
+        running = false;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        const auto period = std::chrono::microseconds (static_cast<long long> (1.0e6 * blockSize / sampleRate));
+        auto next = std::chrono::steady_clock::now();
+
+        while (running.load())
+        {
+            bench.feed();
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    EditorBench& bench;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+/** An editor in a real window with no mouse: the process's CPU share is measured with the
+    prepared processor alone, then with the editor open, each without audio and with audio
+    playing (the spectrum moving). The differences are the editor's: message thread, timers,
+    display driving and the spectrum. */
+void editorCpu (benchmark::State& state)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -262,10 +301,12 @@ void idleCpu (benchmark::State& state)
         return;
     }
 
-    double alone = 0.0;
+    double alone = 0.0, aloneWithAudio = 0.0;
     {
         EditorBench bench (false);
         alone = cpuShareWhile ([] { juce::Thread::sleep (idleMeasureMs); });
+        RealTimeAudio audio (bench);
+        aloneWithAudio = cpuShareWhile ([] { juce::Thread::sleep (idleMeasureMs); });
     }
 
     ScreenGrab::prepareBareDisplay();
@@ -275,24 +316,124 @@ void idleCpu (benchmark::State& state)
 
     // Let the first frames and the curve's easing pass, then measure.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (idleSettleMs);
-    double withEditor = 0.0;
+    double idle = 0.0, playing = 0.0;
+    std::unique_ptr<RealTimeAudio> audio;
 
     for (auto _ : state)
     {
         // The application's own blocking loop: runDispatchLoopUntil polls every millisecond,
-        // which would be counted against the editor. It can run only once per process.
-        withEditor = cpuShareWhile ([]
+        // which would be counted against the editor. It can run only once per process, so
+        // both phases happen inside it.
+        double cpu = processCpuSeconds(), wall = juce::Time::getMillisecondCounterHiRes();
+        const auto share = [&cpu, &wall]
         {
-            juce::Timer::callAfterDelay (idleMeasureMs, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-            juce::MessageManager::getInstance()->runDispatchLoop();
+            const double now = processCpuSeconds(), nowWall = juce::Time::getMillisecondCounterHiRes();
+            const double result = (now - cpu) / (1.0e-3 * (nowWall - wall));
+            cpu = now;
+            wall = nowWall;
+            return result;
+        };
+
+        juce::Timer::callAfterDelay (idleMeasureMs, [&]
+        {
+            idle = share();
+            audio = std::make_unique<RealTimeAudio> (bench);
+            juce::Timer::callAfterDelay (idleSettleMs + idleMeasureMs, [&]
+            {
+                playing = share();
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            });
+            juce::Timer::callAfterDelay (idleSettleMs, [&] { share(); }); // the spectrum has risen
         });
-        state.SetIterationTime (1.0e-3 * idleMeasureMs);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        state.SetIterationTime (1.0e-3 * (2 * idleMeasureMs + idleSettleMs));
     }
 
-    state.counters["process_cpu_percent"] = 100.0 * withEditor;
+    audio.reset();
+    state.counters["editor_idle_cpu_percent"] = 100.0 * (idle - alone);
+    state.counters["editor_with_audio_cpu_percent"] = 100.0 * (playing - aloneWithAudio);
     state.counters["processor_alone_cpu_percent"] = 100.0 * alone;
-    state.counters["editor_cpu_percent"] = 100.0 * (withEditor - alone);
+    state.counters["processor_with_audio_cpu_percent"] = 100.0 * aloneWithAudio;
     bench.editor->removeFromDesktop();
+}
+
+/** Resident memory of the process in MB. */
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+
+        std::fclose (statm);
+    }
+
+    return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+/** Editors opened in a window, dragged on and closed, over and over while audio plays: the
+    resident memory after the first minute and at the end (LUSK_SOAK_SECONDS, default 600). */
+void editorSoak (benchmark::State& state)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    const char* seconds = std::getenv ("LUSK_SOAK_SECONDS");
+    const double soakSeconds = seconds != nullptr ? std::max (10.0, std::atof (seconds)) : 600.0;
+    const double warmUpSeconds = std::min (60.0, soakSeconds / 4.0);
+    ScreenGrab::prepareBareDisplay();
+    EditorBench bench (false);
+    RealTimeAudio audio (bench);
+    double atWarmUp = 0.0, atEnd = 0.0;
+    int cycles = 0;
+
+    for (auto _ : state)
+    {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        const auto elapsed = [start] { return 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - start); };
+
+        while (elapsed() < soakSeconds)
+        {
+            std::unique_ptr<SorrelQuillonEditor> editor (static_cast<SorrelQuillonEditor*> (bench.processor.createEditor()));
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+
+            // A drag up and down on a band, as a user shapes it.
+            const auto plot = editor->getPlotBounds();
+            const juce::Point<float> band { editor->freqToX (FrequencyTable::getBandTable()[40 + cycles % 40].frequency), plot.getCentreY() };
+            editor->mouseDown (mouseEventAt (*editor, band));
+
+            for (int step = 1; step <= 20; ++step)
+            {
+                const auto at = band.translated (0.0f, -3.0f * static_cast<float> (step % 10));
+                editor->mouseDrag (mouseEventAt (*editor, at, juce::ModifierKeys::leftButtonModifier, 1, band));
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
+            }
+
+            editor->mouseUp (mouseEventAt (*editor, band, {}, 1, band));
+            editor->removeFromDesktop();
+            bench.processor.editorBeingDeleted (editor.get());
+            editor.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            ++cycles;
+
+            if (atWarmUp == 0.0 && elapsed() >= warmUpSeconds)
+                atWarmUp = residentMegabytes();
+        }
+
+        atEnd = residentMegabytes();
+    }
+
+    state.counters["cycles"] = cycles;
+    state.counters["rss_after_warm_up_mb"] = atWarmUp;
+    state.counters["rss_at_end_mb"] = atEnd;
+    state.counters["rss_growth_mb"] = atEnd - atWarmUp;
 }
 } // namespace
 
@@ -305,5 +446,6 @@ void registerEditorBenchmarks()
     benchmark::RegisterBenchmark ("Editor/StripRefresh", bandViewRefresh<true>)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/ListDragStep", listDragStep)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("Editor/ResponseCacheOneBand", responseCacheOneBand)->Unit (benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark ("Editor/IdleCpu", idleCpu)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+    benchmark::RegisterBenchmark ("Editor/Cpu", editorCpu)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
+    benchmark::RegisterBenchmark ("Editor/Soak", editorSoak)->Iterations (1)->Unit (benchmark::kSecond);
 }

@@ -13,7 +13,7 @@ packages=(
   libgl1-mesa-dev mesa-common-dev libgl1-mesa-dri
   libflac-dev libogg-dev libvorbis-dev zlib1g-dev
   xvfb xauth xdotool
-  lilv-utils lv2-dev
+  lilv-utils lv2-dev jalv jackd2
   dpkg-dev file
   clang lld libclang-rt-14-dev
 )

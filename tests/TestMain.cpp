@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/FirstRunMarker.h"
+#include "support/ScreenGrab.h"
 
 int main (int argc, char** argv)
 {
@@ -15,6 +16,9 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     FirstRunMarker::write();
+
+    // Before JUCE connects, so that it finds the window-manager atoms a desktop would have.
+    ScreenGrab::prepareBareDisplay();
 
     int result = 0;
     {

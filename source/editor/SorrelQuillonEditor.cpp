@@ -164,6 +164,7 @@ void SorrelQuillonEditor::timerCallback()
     updateVisualBandReadout();
     updateValueReadouts();
     syncDisplayEngine();
+    checkOpenGLStarted();
 
     if (++tickCount % 2 == 1 && ! isInteracting())
         repaint (layout.header);
@@ -202,6 +203,9 @@ void SorrelQuillonEditor::parentHierarchyChanged()
 
     if (onWindow)
     {
+        if (openGL != nullptr && openGL->getRawContext() == nullptr)
+            openGLShownSinceMs = juce::Time::getMillisecondCounterHiRes();
+
         markGraphCachesStale();
         repaint();
         schedulePostAttachRepaints (attachGeneration);
@@ -209,6 +213,7 @@ void SorrelQuillonEditor::parentHierarchyChanged()
     }
 
     // Off the window: no gesture may stay open in the host, no drag may linger.
+    openGLShownSinceMs = -1.0;
     gestures.endAll();
     hoverBand = dragBand = originBand = -1;
     carryMarks.fill (false);
@@ -336,6 +341,15 @@ float SorrelQuillonEditor::maxScaleForCurrentDisplay() const
     return GuiScale::maxScaleForDisplay (display->userArea);
 }
 
+void SorrelQuillonEditor::setScaleFactor (float hostDisplayScale)
+{
+    // Hosts also call this with 1 when they open the editor; that must not undo the stored choice.
+    if (hostDisplayScale > 0.0f && std::isfinite (hostDisplayScale))
+        hostScale = hostDisplayScale;
+
+    applyGuiScale (currentScale, false);
+}
+
 void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
 {
     currentScale = GuiScale::clamp (scale, GuiScale::limit (isStandalone (processor), maxScaleForCurrentDisplay()));
@@ -351,7 +365,7 @@ void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
             juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 
         // As the editor's own scale factor, so that a host resizing the window keeps it.
-        setScaleFactor (currentScale);
+        AudioProcessorEditor::setScaleFactor (hostScale * currentScale);
     }
 
     if (auto* parent = getParentComponent())

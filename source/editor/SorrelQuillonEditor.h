@@ -64,6 +64,9 @@ public:
     void resized() override;
 
     void applyGuiScale (float scale, bool store);
+    /** The host's display scale (what a VST3 or LV2 host reports for a dense display). The
+        user's choice from the scale menus applies on top of it, so neither replaces the other. */
+    void setScaleFactor (float hostDisplayScale) override;
     float maxScaleForCurrentDisplay() const;
     float getCurrentScale() const noexcept { return currentScale; }
 
@@ -183,6 +186,8 @@ private:
     void showScaleMenu();
     void markGraphCachesStale();
     void setUpOpenGL();
+    /** Falls back to software painting when the OpenGL context has not come up in time. */
+    void checkOpenGLStarted();
     void configureVsyncOnce();
 
     // Painting (SorrelQuillonEditorPaint.cpp).
@@ -317,6 +322,7 @@ private:
     bool overlayMode = false;
     bool listShown = false;
     float currentScale = 1.0f;
+    float hostScale = 1.0f;
     int hoverBand = -1, dragBand = -1;
 
     // Drag state (graph interaction).
@@ -383,6 +389,8 @@ private:
     bool highlightsMoving = false;
     bool spectrumIdle = true;
     std::unique_ptr<juce::OpenGLContext> openGL;
+    static constexpr double openGLStartTimeoutMs = 2000.0;
+    double openGLShownSinceMs = -1.0; // when the editor went on a window with a context still to start
     bool vsyncConfigured = false;
     std::unique_ptr<juce::VBlankAttachment> vblank;
     int vblankCount = 0;

@@ -22,6 +22,29 @@ void SorrelQuillonEditor::setUpOpenGL()
     openGL->attachTo (*this);
 }
 
+void SorrelQuillonEditor::checkOpenGLStarted()
+{
+    if (openGL == nullptr || openGLShownSinceMs < 0.0)
+        return;
+
+    if (openGL->getRawContext() != nullptr)
+    {
+        openGLShownSinceMs = -1.0; // running: nothing more to watch
+        return;
+    }
+
+    if (juce::Time::getMillisecondCounterHiRes() - openGLShownSinceMs < openGLStartTimeoutMs)
+        return;
+
+    // No context came up (no GL driver, or one that refuses): an attached context that never
+    // renders would leave the window blank, so the editor paints in software instead.
+    openGL->detach();
+    openGL.reset();
+    openGLShownSinceMs = -1.0;
+    markGraphCachesStale();
+    repaint();
+}
+
 void SorrelQuillonEditor::configureVsyncOnce()
 {
     if (vsyncConfigured || openGL == nullptr || openGL->getRawContext() == nullptr)

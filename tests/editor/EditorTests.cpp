@@ -56,6 +56,17 @@ TEST (Editor, InterfaceStateTravelsWithTheSessionAndTheScaleOpensAsStored)
     EXPECT_TRUE (rig.editor->isOverlayMode());
     EXPECT_EQ (rig.editor->getTransform(), juce::AffineTransform::scale (1.5f));
 
+    // Hosts pass their display scale when they open the editor (1 on most displays): the
+    // stored choice stays, and sits on top of a dense display's scale.
+    rig.editor->setScaleFactor (1.0f);
+    EXPECT_EQ (rig.editor->getTransform(), juce::AffineTransform::scale (1.5f));
+    rig.editor->setScaleFactor (2.0f);
+    EXPECT_EQ (rig.editor->getTransform(), juce::AffineTransform::scale (3.0f));
+    EXPECT_FLOAT_EQ (rig.editor->getCurrentScale(), 1.5f);
+    rig.editor->applyGuiScale (0.75f, true);
+    EXPECT_EQ (rig.editor->getTransform(), juce::AffineTransform::scale (1.5f));
+    rig.editor->setScaleFactor (1.0f);
+
     // The graph and the scale button where the layout puts them, in overlay mode.
     EXPECT_EQ (rig.editor->getPlotBounds(), juce::Rectangle<float> (78.0f, 65.0f, 1124.0f, 599.0f));
     EXPECT_EQ (rig.editor->getLayout().scale, juce::Rectangle<int> (1176, 689, 18, 18));
@@ -91,6 +102,33 @@ TEST (Editor, LeavingTheWindowEndsEveryOpenGesture)
 class EditorWindowTest : public ::testing::TestWithParam<bool>
 {
 };
+
+/** The editor in a window at the screen's origin: how much the plot area varies (a drawn
+    graph varies; a blank window does not), and whether OpenGL still paints it. */
+std::pair<double, bool> plotVariationOnScreen (SorrelQuillonProcessor& processor, EditorRig& rig, int attempts)
+{
+    juce::DocumentWindow window ("LUSK EQ Rovedi", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (rig.editor.get(), true);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+
+    // Let the window map, the tick sync the display engine and the frames come.
+    double variation = 0.0;
+    const auto plot = rig.editor->getPlotBounds().toNearestInt().reduced (40);
+
+    for (int attempt = 0; attempt < attempts && variation < 8.0; ++attempt)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        variation = ScreenGrab::variation (plot + window.getScreenPosition());
+    }
+
+    juce::ignoreUnused (processor);
+    const bool stillOpenGL = rig.editor->hasOpenGLContext();
+    window.clearContentComponent();
+    return { variation, stillOpenGL };
+}
 
 TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
 {
@@ -131,6 +169,25 @@ TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
     window.clearContentComponent();
     rig.reset();
     unsetenv ("ZADUZA_VA_VU");
+}
+
+// Run by CTest with no GL driver to be found (tests/CMakeLists.txt), so no context can start.
+TEST (OpenGLFallback, AContextThatNeverStartsGivesWayToSoftwareAndTheGraphShows)
+{
+    if (std::getenv ("LUSK_NO_GL_DRIVER") == nullptr)
+        GTEST_SKIP() << "run through CTest (editor.opengl_falls_back_to_software), which hides the GL driver";
+
+    ScreenGrab::prepareBareDisplay();
+    unsetenv ("ZADUZA_VA_VU");
+    SorrelQuillonProcessor processor;
+    setParameterValue (processor, "band60", 9.0f);
+    auto rig = std::make_unique<EditorRig> (processor);
+    ASSERT_TRUE (rig->editor->hasOpenGLContext()); // asked for, not yet started
+
+    const auto [variation, stillOpenGL] = plotVariationOnScreen (processor, *rig, 60);
+    EXPECT_FALSE (stillOpenGL);
+    EXPECT_GT (variation, 8.0) << "the window stayed blank";
+    rig.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Rendering, EditorWindowTest, ::testing::Values (false, true),

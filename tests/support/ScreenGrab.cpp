@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -10,13 +11,17 @@ namespace ScreenGrab
 {
 namespace
 {
+std::atomic<int> errors { 0 };
+
 // A plug-in's host owns the X error handler, and hosts report errors rather than exit; JUCE
 // only installs its own in standalone applications. The tests act as that host.
 int reportAndContinue (::Display* display, XErrorEvent* event)
 {
     char text[128] = {};
     XGetErrorText (display, event->error_code, text, sizeof (text));
-    std::fprintf (stderr, "X error (ignored, as a host would): %s, request %d\n", text, static_cast<int> (event->request_code));
+    std::fprintf (stderr, "X error (reported, as a host would): %s, request %d.%d\n", text, static_cast<int> (event->request_code),
+                  static_cast<int> (event->minor_code));
+    ++errors;
     return 0;
 }
 } // namespace
@@ -25,19 +30,25 @@ void prepareBareDisplay()
 {
     XSetErrorHandler (reportAndContinue);
 
-    auto* display = XOpenDisplay (nullptr);
+    // Kept open until the process ends: Xvfb resets when its last client leaves, and a reset
+    // drops every atom interned here before JUCE connects.
+    static auto* const display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
         return;
 
+    // A window manager creates these; JUCE looks them up without creating them and then asks
+    // for properties under the missing ones, which a bare server answers with BadAtom.
     for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
                               "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
                               "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_WINDOW_TYPE_COMBO" })
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_XEMBED", "_XEMBED_INFO" })
         XInternAtom (display, name, False);
 
-    XCloseDisplay (display);
+    XSync (display, False);
 }
+
+int xErrors() { return errors.load(); }
 
 double variation (juce::Rectangle<int> area)
 {
@@ -73,5 +84,35 @@ double variation (juce::Rectangle<int> area)
 
     const double mean = sum / count;
     return std::sqrt (std::max (0.0, sumOfSquares / count - mean * mean));
+}
+
+juce::Image grab (juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), static_cast<unsigned int> (area.getWidth()),
+                             static_cast<unsigned int> (area.getHeight()), AllPlanes, ZPixmap);
+    juce::Image result;
+
+    if (image != nullptr)
+    {
+        result = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                result.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> ((pixel >> 16) & 0xff), static_cast<juce::uint8> ((pixel >> 8) & 0xff),
+                                                       static_cast<juce::uint8> (pixel & 0xff)));
+            }
+
+        XDestroyImage (image);
+    }
+
+    XCloseDisplay (display);
+    return result;
 }
 } // namespace ScreenGrab
