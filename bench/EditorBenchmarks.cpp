@@ -21,7 +21,6 @@
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "support/EditorRig.h"
-#include "support/ScreenGrab.h"
 
 // Figures, not pass/fail. Software rendering, as the tests and the snapshot tool use.
 
@@ -309,7 +308,6 @@ void editorCpu (benchmark::State& state)
         aloneWithAudio = cpuShareWhile ([] { juce::Thread::sleep (idleMeasureMs); });
     }
 
-    ScreenGrab::prepareBareDisplay();
     EditorBench bench;
     bench.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     bench.editor->setVisible (true);
@@ -386,7 +384,6 @@ void editorSoak (benchmark::State& state)
     const char* seconds = std::getenv ("LUSK_SOAK_SECONDS");
     const double soakSeconds = seconds != nullptr ? std::max (10.0, std::atof (seconds)) : 600.0;
     const double warmUpSeconds = std::min (60.0, soakSeconds / 4.0);
-    ScreenGrab::prepareBareDisplay();
     EditorBench bench (false);
     RealTimeAudio audio (bench);
     double atWarmUp = 0.0, atEnd = 0.0;

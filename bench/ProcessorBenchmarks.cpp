@@ -7,7 +7,9 @@
 #include "EditorBenchmarks.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "dsp/MatchedBellDesigner.h"
+#include "editor/FirstRunMarker.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/ScreenGrab.h"
 
 // Figures, not pass/fail: rt_factor is seconds of audio per second of CPU, ns_per_frame the
 // CPU time of one stereo sample frame, ns_per_stage (worst case) the time of one second-order
@@ -272,6 +274,17 @@ void design (benchmark::State& state)
 
 int main (int argc, char** argv)
 {
+    // The editor figures are those of a user who has seen the first-run tour, in a home of
+    // their own so that the user's presets and marker are never touched.
+    const auto home = juce::File::createTempFile ("lusk-bench-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    FirstRunMarker::write();
+    ScreenGrab::prepareBareDisplay(); // before JUCE connects to the display
+
+    int result = 0;
+    {
     juce::ScopedJuceInitialiser_GUI juce;
 
     for (auto [name, function] : { std::pair { "Processor/Flat", &flat }, std::pair { "Processor/WorstCase", &worstCase },
@@ -296,5 +309,8 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    }
+
+    home.deleteRecursively();
+    return result;
 }
