@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dsp/FrequencyTable.h"
 #include "editor/BandListRow.h"
 #include "editor/BandStripColumn.h"
@@ -31,6 +33,23 @@ bool xdotool (const juce::StringArray& arguments)
 
     pump (150);
     return process.getExitCode() == 0;
+}
+
+/** Pumps messages until the condition holds: on a loaded machine the X server can deliver an
+    event well after xdotool has sent it. */
+bool eventually (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > static_cast<juce::uint32> (timeoutMs))
+            return false;
+
+        pump (10);
+    }
+
+    return true;
 }
 
 juce::StringArray moveTo (juce::Point<int> p) { return { "mousemove", juce::String (p.x), juce::String (p.y) }; }
@@ -257,6 +276,7 @@ TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWith
     {
         EXPECT_EQ (tour.getCurrentStep(), step);
         ASSERT_TRUE (clickOn (tour.getNextButton())) << "xdotool is missing";
+        EXPECT_TRUE (eventually ([&] { return ! tour.isVisible() || tour.getCurrentStep() == step + 1; }));
     }
 
     EXPECT_FALSE (tour.isVisible());
@@ -269,10 +289,10 @@ TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWith
     setParameterValue (processor, "band40", 3.0f);
     auto& bar = editor().getPresetBar();
     ASSERT_TRUE (clickOn (bar, bar.getSaveArea().getCentre()));
-    ASSERT_TRUE (editor().isSaveOverlayOpen());
+    ASSERT_TRUE (eventually ([&] { return editor().isSaveOverlayOpen(); }));
     ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Bus Glue" }));
     ASSERT_TRUE (xdotool ({ "key", "Return" }));
-    EXPECT_FALSE (editor().isSaveOverlayOpen());
+    EXPECT_TRUE (eventually ([&] { return ! editor().isSaveOverlayOpen(); }));
     EXPECT_TRUE (PresetManager::getDefaultUserFolder().getChildFile ("Bus Glue.wrenpreset").existsAsFile());
     EXPECT_EQ (editor().getPresetManager().getCurrentName(), "Bus Glue");
     EXPECT_FALSE (processor.isolateRequested.load());
@@ -281,10 +301,10 @@ TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWith
     auto& ab = editor().getAbSwitch();
     const auto letterB = juce::Point<float> (0.75f * static_cast<float> (ab.getWidth()), 0.5f * static_cast<float> (ab.getHeight()));
     ASSERT_TRUE (clickOn (ab, letterB));
-    EXPECT_EQ (ab.getShownSlot(), 1);
+    ASSERT_TRUE (eventually ([&] { return ab.getShownSlot() == 1; }));
     setParameterValue (processor, "band40", -3.0f);
     ASSERT_TRUE (clickOn (ab, letterB)); // a click anywhere asks for the other slot
-    EXPECT_EQ (ab.getShownSlot(), 0);
+    ASSERT_TRUE (eventually ([&] { return ab.getShownSlot() == 0; }));
     EXPECT_EQ (parameterValue (processor, "band40"), 3.0f);
     pump (400);
     EXPECT_EQ (ab.getPosition(), 0.0f);
