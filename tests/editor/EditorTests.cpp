@@ -105,14 +105,9 @@ class EditorWindowTest : public ::testing::TestWithParam<bool>
 
 /** The editor in a window at the screen's origin: how much the plot area varies (a drawn
     graph varies; a blank window does not), and whether OpenGL still paints it. */
-std::pair<double, bool> plotVariationOnScreen (SorrelQuillonProcessor& processor, EditorRig& rig, int attempts)
+std::pair<double, bool> plotVariationOnScreen (EditorRig& rig, int attempts)
 {
-    juce::DocumentWindow window ("LUSK EQ Rovedi", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (rig.editor.get(), true);
-    window.setTopLeftPosition (0, 0);
-    window.setVisible (true);
+    const auto window = rig.showInWindow();
 
     // Let the window map, the tick sync the display engine and the frames come.
     double variation = 0.0;
@@ -121,12 +116,11 @@ std::pair<double, bool> plotVariationOnScreen (SorrelQuillonProcessor& processor
     for (int attempt = 0; attempt < attempts && variation < 8.0; ++attempt)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        variation = ScreenGrab::variation (plot + window.getScreenPosition());
+        variation = ScreenGrab::variation (plot + window->getScreenPosition());
     }
 
-    juce::ignoreUnused (processor);
     const bool stillOpenGL = rig.editor->hasOpenGLContext();
-    window.clearContentComponent();
+    window->clearContentComponent();
     return { variation, stillOpenGL };
 }
 
@@ -147,26 +141,8 @@ TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
     auto rig = std::make_unique<EditorRig> (processor);
     EXPECT_EQ (rig->editor->hasOpenGLContext(), openGL);
 
-    juce::DocumentWindow window ("LUSK EQ Rovedi", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (rig->editor.get(), true);
-    window.setTopLeftPosition (0, 0);
-    window.setVisible (true);
+    EXPECT_GT (plotVariationOnScreen (*rig, 40).first, 8.0) << "the plot area shows no curve";
 
-    // Let the window map, the tick sync the display engine and the frames come.
-    double variation = 0.0;
-    const auto plot = rig->editor->getPlotBounds().toNearestInt().reduced (40);
-
-    for (int attempt = 0; attempt < 40 && variation < 8.0; ++attempt)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        variation = ScreenGrab::variation (plot + window.getScreenPosition());
-    }
-
-    EXPECT_GT (variation, 8.0) << "the plot area shows no curve";
-
-    window.clearContentComponent();
     rig.reset();
     unsetenv ("ZADUZA_VA_VU");
 }
@@ -184,7 +160,7 @@ TEST (OpenGLFallback, AContextThatNeverStartsGivesWayToSoftwareAndTheGraphShows)
     auto rig = std::make_unique<EditorRig> (processor);
     ASSERT_TRUE (rig->editor->hasOpenGLContext()); // asked for, not yet started
 
-    const auto [variation, stillOpenGL] = plotVariationOnScreen (processor, *rig, 60);
+    const auto [variation, stillOpenGL] = plotVariationOnScreen (*rig, 60);
     EXPECT_FALSE (stillOpenGL);
     EXPECT_GT (variation, 8.0) << "the window stayed blank";
     rig.reset();

@@ -133,12 +133,7 @@ TEST (HostWindows, AtDenseScalesTheEditorIsDrawnCrispRatherThanEnlarged)
     {
         SorrelQuillonProcessor processor;
         EditorRig rig (processor);
-        juce::DocumentWindow window ("LUSK EQ Rovedi", juce::Colours::black, 0);
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (rig.editor.get(), true);
-        window.setTopLeftPosition (0, 0);
-        window.setVisible (true);
+        const auto window = rig.showInWindow();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
 
         // The product name printed in the header, and the top of the graph's frame below it.
@@ -167,7 +162,7 @@ TEST (HostWindows, AtDenseScalesTheEditorIsDrawnCrispRatherThanEnlarged)
             EXPECT_GT (crisp, 1.2 * blurred);
         }
 
-        window.clearContentComponent();
+        window->clearContentComponent();
     }
 
     EXPECT_EQ (ScreenGrab::xErrors(), errorsBefore);

@@ -64,12 +64,7 @@ protected:
         setenv ("ZADUZA_VA_VU", "", 1);
         processor.addListener (&host);
         rig = std::make_unique<EditorRig> (processor);
-        window = std::make_unique<juce::DocumentWindow> ("LUSK EQ Rovedi", juce::Colours::black, 0);
-        window->setUsingNativeTitleBar (false);
-        window->setTitleBarHeight (0);
-        window->setContentNonOwned (rig->editor.get(), true);
-        window->setTopLeftPosition (0, 0);
-        window->setVisible (true);
+        window = rig->showInWindow();
         waitUntilShown();
     }
 

@@ -19,6 +19,18 @@ struct EditorRig
         editor.reset();
     }
 
+    /** A bare top-level window at the screen's origin showing the editor, as a host shows it. */
+    std::unique_ptr<juce::DocumentWindow> showInWindow()
+    {
+        auto window = std::make_unique<juce::DocumentWindow> ("LUSK EQ Rovedi", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar (false);
+        window->setTitleBarHeight (0);
+        window->setContentNonOwned (editor.get(), true);
+        window->setTopLeftPosition (0, 0);
+        window->setVisible (true);
+        return window;
+    }
+
     /** Paints the editor once, as a frame would: the plot and the drawn curve are then current. */
     void paintFrame() { editor->createComponentSnapshot (editor->getLocalBounds()); }
 
