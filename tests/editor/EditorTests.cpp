@@ -103,25 +103,20 @@ class EditorWindowTest : public ::testing::TestWithParam<bool>
 {
 };
 
-/** The editor in a window at the screen's origin: how much the plot area varies (a drawn
-    graph varies; a blank window does not), and whether OpenGL still paints it. */
-std::pair<double, bool> plotVariationOnScreen (EditorRig& rig, int attempts)
+/** How much the editor's plot area varies on screen once frames have come: a drawn graph
+    varies, a blank window does not. */
+double plotVariationOnScreen (EditorRig& rig, const juce::Component& window, int attempts)
 {
-    const auto window = rig.showInWindow();
-
-    // Let the window map, the tick sync the display engine and the frames come.
     double variation = 0.0;
     const auto plot = rig.editor->getPlotBounds().toNearestInt().reduced (40);
 
     for (int attempt = 0; attempt < attempts && variation < 8.0; ++attempt)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        variation = ScreenGrab::variation (plot + window->getScreenPosition());
+        variation = ScreenGrab::variation (plot + window.getScreenPosition());
     }
 
-    const bool stillOpenGL = rig.editor->hasOpenGLContext();
-    window->clearContentComponent();
-    return { variation, stillOpenGL };
+    return variation;
 }
 
 TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
@@ -141,7 +136,9 @@ TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
     auto rig = std::make_unique<EditorRig> (processor);
     EXPECT_EQ (rig->editor->hasOpenGLContext(), openGL);
 
-    EXPECT_GT (plotVariationOnScreen (*rig, 40).first, 8.0) << "the plot area shows no curve";
+    const auto window = rig->showInWindow();
+    EXPECT_GT (plotVariationOnScreen (*rig, *window, 40), 8.0) << "the plot area shows no curve";
+    window->clearContentComponent();
 
     rig.reset();
     unsetenv ("ZADUZA_VA_VU");
@@ -160,9 +157,16 @@ TEST (OpenGLFallback, AContextThatNeverStartsGivesWayToSoftwareAndTheGraphShows)
     auto rig = std::make_unique<EditorRig> (processor);
     ASSERT_TRUE (rig->editor->hasOpenGLContext()); // asked for, not yet started
 
-    const auto [variation, stillOpenGL] = plotVariationOnScreen (*rig, 60);
-    EXPECT_FALSE (stillOpenGL);
-    EXPECT_GT (variation, 8.0) << "the window stayed blank";
+    // Wait for the editor to give up on the context, then look at what it paints instead.
+    const auto window = rig->showInWindow();
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (rig->editor->hasOpenGLContext() && juce::Time::getMillisecondCounter() - start < 8000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_FALSE (rig->editor->hasOpenGLContext());
+    EXPECT_GT (plotVariationOnScreen (*rig, *window, 30), 8.0) << "the window stayed blank";
+    window->clearContentComponent();
     rig.reset();
 }
 
