@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "lookandfeel/QuillonLookAndFeel.h"
 
 // The widgets and surfaces, probed in rendered pixels.
@@ -66,12 +69,16 @@ TEST (WidgetPainting, KnobGeometryAndItsValue)
 TEST (WidgetPainting, TextFieldGrainBelongsToItsField)
 {
     QuillonLookAndFeel lookAndFeel;
-    juce::TextEditor first, second;
+    std::array<juce::TextEditor, 8> fields;
     const auto paint = [&] (juce::TextEditor& editor)
     { return render (120, 24, [&] (juce::Graphics& g) { lookAndFeel.fillTextEditorBackground (g, 120, 24, editor); }); };
 
-    EXPECT_TRUE (sameImages (paint (first), paint (first)));
-    EXPECT_FALSE (sameImages (paint (first), paint (second)));
+    EXPECT_TRUE (sameImages (paint (fields[0]), paint (fields[0])));
+
+    // The grain is faint enough that two fields can by chance draw the same pixels; across
+    // eight, a grain that ignored its field would still show as eight equal pictures.
+    const auto reference = paint (fields[0]);
+    EXPECT_TRUE (std::any_of (fields.begin() + 1, fields.end(), [&] (auto& field) { return ! sameImages (reference, paint (field)); }));
 }
 
 TEST (WidgetPainting, KeyCapsOutlineByBrightness)
