@@ -24,15 +24,25 @@ if [ -e "$marker" ]; then
   echo "the tour was marked as seen before anyone saw it" >&2
   exit 1
 fi
-window=$(xdotool search --name "LUSK EQ Rovedi" | head -n 1)
+# A slow (instrumented) build can take a while to show its window; the tour follows it.
+window=
+for _ in $(seq 40); do
+  window=$(xdotool search --name "LUSK EQ Rovedi" 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && break
+  sleep 0.5
+done
+sleep 2
 xdotool mousemove --window "$window" 300 300
 xdotool windowfocus "$window" 2>/dev/null || true
 xdotool key Escape
-sleep 1
+for _ in $(seq 20); do
+  [ -e "$marker" ] && break
+  sleep 0.5
+done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 if [ "$(cat "$marker" 2>/dev/null)" != "seen" ]; then
   echo "the first start showed no tour that Escape could end (no $marker)" >&2
   exit 1
 fi
-echo "standalone ran for 5 s; its first-run tour closed on Escape"
+echo "standalone started; its first-run tour closed on Escape"
