@@ -28,8 +28,16 @@ juce::String output (const juce::StringArray& command)
     return process.start (command) ? process.readAllProcessOutput() : juce::String();
 }
 
-/** A program running beside the test, killed if the test leaves it behind. */
-struct Background
+/** A process the test watches. */
+struct Process
+{
+    bool running() const { return pid > 0 && ::kill (pid, 0) == 0 && ! output ({ "sh", "-c", "ps -o stat= -p " + juce::String (pid) }).startsWith ("Z"); }
+
+    int pid = 0;
+};
+
+/** A program running beside the test; asked to stop, then killed, if the test leaves it behind. */
+struct Background : Process
 {
     explicit Background (const juce::String& shellCommand)
     {
@@ -39,12 +47,14 @@ struct Background
     ~Background()
     {
         if (running())
+            ::kill (pid, SIGTERM);
+
+        for (int waited = 0; running() && waited < 3000; waited += 100)
+            juce::Thread::sleep (100);
+
+        if (running())
             ::kill (pid, SIGKILL);
     }
-
-    bool running() const { return pid > 0 && ::kill (pid, 0) == 0 && ! output ({ "sh", "-c", "ps -o stat= -p " + juce::String (pid) }).startsWith ("Z"); }
-
-    int pid = 0;
 };
 
 #if defined(__has_feature)
@@ -60,15 +70,34 @@ TEST (HostWindows, TheLv2EditorShowsInJalvAndTheHostClosesCleanly)
 #endif
     const auto scratch = juce::File::createTempFile ("jalv");
     ASSERT_TRUE (scratch.createDirectory());
-    const auto server = "lusk-test-" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
-    const auto env = "JACK_DEFAULT_SERVER=" + server + " LV2_PATH='" + juce::File (LUSK_LV2_BUNDLE).getParentDirectory().getFullPathName() + "' ";
-    const auto log = scratch.getChildFile ("jalv.log");
+    const auto log = scratch.getChildFile ("jalv.log"), hostPid = scratch.getChildFile ("jalv.pid");
 
-    Background jack (env + "jackd -d dummy -r 48000 -p 256 >/dev/null 2>&1");
-    juce::Thread::sleep (1500);
-    ASSERT_TRUE (jack.running()) << "jackd (dummy) did not start";
+    // JACK keeps a machine-wide table of at most eight servers in /dev/shm, and a server that was
+    // killed stays in it; where we may, the session gets a /dev/shm of its own so that neither
+    // earlier runs nor this one fill the table. jackd is stopped with SIGTERM, which frees its entry.
+    const juce::String session =
+        "export JACK_DEFAULT_SERVER=lusk-test-$$ LV2_PATH='" + juce::File (LUSK_LV2_BUNDLE).getParentDirectory().getFullPathName() + "'\n"
+        "if [ -n \"$LUSK_PRIVATE_SHM\" ]; then mount -t tmpfs lusk-shm /dev/shm || exit 3; fi\n"
+        "jackd -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jack=$!\n"
+        "if ! jack_wait -w -t 10 >/dev/null 2>&1; then echo 'jackd (dummy) did not start'; kill -TERM $jack; exit 3; fi\n"
+        "jalv.gtk3 '" LUSK_LV2_URI "' & host=$!\n"
+        "echo $host > '" + hostPid.getFullPathName() + "'\n"
+        "wait $host; status=$?\n"
+        "kill -TERM $jack; wait $jack\n"
+        "exit $status\n";
+    const auto script = scratch.getChildFile ("session.sh");
+    ASSERT_TRUE (script.replaceWithText (session, false, false, nullptr));
+    const bool privateShm = output ({ "sh", "-c", "unshare -m true && echo yes" }).trim() == "yes";
+    const auto launcher = juce::String (privateShm ? "LUSK_PRIVATE_SHM=1 unshare -m --propagation private " : "") + "sh '" + script.getFullPathName() + "'";
 
-    Background host (env + "jalv.gtk3 '" LUSK_LV2_URI "' >'" + log.getFullPathName() + "' 2>&1");
+    Background everything (launcher + " >'" + log.getFullPathName() + "' 2>&1");
+
+    for (int waited = 0; ! hostPid.existsAsFile() && waited < windowWaitMs && everything.running(); waited += 100)
+        juce::Thread::sleep (100);
+
+    ASSERT_TRUE (hostPid.existsAsFile()) << "jalv did not start: " << log.loadFileAsString();
+    juce::Thread::sleep (100);
+    const Process host { hostPid.loadFileAsString().trim().getIntValue() };
     juce::String window;
 
     for (int waited = 0; window.isEmpty() && waited < windowWaitMs && host.running(); waited += 250)
@@ -89,10 +118,11 @@ TEST (HostWindows, TheLv2EditorShowsInJalvAndTheHostClosesCleanly)
 
     ::kill (host.pid, SIGTERM);
 
-    for (int waited = 0; host.running() && waited < exitWaitMs; waited += 100)
+    for (int waited = 0; everything.running() && waited < exitWaitMs; waited += 100)
         juce::Thread::sleep (100);
 
     EXPECT_FALSE (host.running()) << "jalv hangs on close";
+    EXPECT_FALSE (everything.running()) << "jackd did not stop";
     const auto printed = log.loadFileAsString();
     EXPECT_FALSE (printed.containsIgnoreCase ("X error") || printed.containsIgnoreCase ("BadWindow") || printed.containsIgnoreCase ("segmentation"))
         << printed;
