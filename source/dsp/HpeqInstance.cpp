@@ -33,7 +33,7 @@ void HpeqInstance::setDesign (const BellDesign::Coefficients& design) noexcept
     }
 }
 
-void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSamples) noexcept
+void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSamples, Kernel kernel) noexcept
 {
     if (matchedActive)
     {
@@ -51,42 +51,9 @@ void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSam
         stages[static_cast<size_t> (numStages++)] = &sections[static_cast<size_t> (i)];
 
     if (numStages == 0)
-    {
         std::copy (input, input + numSamples, output);
-        return;
-    }
-
-    // A wavefront: at step t stage k works on sample t - k. The stages of one step do not wait
-    // on each other, so their feedback loops run side by side instead of one after another.
-    // Each sample still passes every stage in order, so the result is that of the plain loop.
-    std::array<Stereo, maxSections + 2> waiting {};
-    const int last = numStages - 1;
-
-    // One step: stages kHigh down to kLow, downwards, so stage k takes its input before
-    // stage k - 1 replaces it.
-    const auto step = [&] (int t, int kHigh, int kLow) noexcept
-    {
-        for (int k = kHigh; k >= kLow; --k)
-        {
-            const auto slot = static_cast<size_t> (k);
-            const Stereo y = stages[slot]->process (k == 0 ? input[t] : waiting[slot]);
-
-            if (k == last)
-                output[t - last] = y;
-            else
-                waiting[slot + 1] = y;
-        }
-    };
-
-    // Filling, running with every stage busy, then draining.
-    for (int t = 0; t < std::min (last, numSamples + last); ++t)
-        step (t, std::min (t, last), std::max (0, t - numSamples + 1));
-
-    for (int t = last; t < numSamples; ++t)
-        step (t, last, 0);
-
-    for (int t = std::max (numSamples, last); t < numSamples + last; ++t)
-        step (t, std::min (t, last), t - numSamples + 1);
+    else
+        kernel (stages.data(), numStages, input, output, numSamples);
 }
 
 void HpeqInstance::processMatched (const Stereo* input, Stereo* output, int numSamples) noexcept

@@ -77,13 +77,17 @@ struct HpeqInstance
         `odd` and `numSections`. Filter states are kept, so a gain change retunes in place. */
     void setDesign (const BellDesign::Coefficients& design) noexcept;
 
+    /** Runs samples through a chain of sections in order (see HpeqWavefront). */
+    using Kernel = void (*) (SecondOrderSection* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;
+
     /** Longest run processBlock() takes at once. */
     static constexpr int maxBlock = 128;
 
     /** `numSamples` (at most maxBlock) samples of both channels through the sections, or the
         matched biquads. A mono caller passes 0 in the second lane. A non-finite result comes
-        out as it is; clearNonFiniteStates() then lets the instance recover. */
-    void processBlock (const Stereo* input, Stereo* output, int numSamples) noexcept;
+        out as it is; clearNonFiniteStates() then lets the instance recover. `kernel` is the
+        build of the sections' loop for this CPU, chosen once by the caller. */
+    void processBlock (const Stereo* input, Stereo* output, int numSamples, Kernel kernel) noexcept;
 
     /** Sections whose states went non-finite (an overflow, or a NaN that got in) start again
         from silence, so one bad sample cannot leave the band broken after it has gone. */

@@ -1,5 +1,6 @@
 #include "dsp/QuillonEngine.h"
 
+#include "dsp/HpeqWavefront.h"
 #include "dsp/MatchedDesignThread.h"
 
 namespace
@@ -71,6 +72,7 @@ void QuillonEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     lastSpec = spec;
+    hpeqKernel = HpeqWavefront::selected();
 
     for (int band = 0; band < numBands; ++band)
     {

@@ -189,12 +189,12 @@ void QuillonEngine::processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, f
         for (int i = 0; i < n; ++i)
             input[static_cast<size_t> (i)] = Stereo { left[start + static_cast<size_t> (i)], right != nullptr ? right[start + static_cast<size_t> (i)] : 0.0f };
 
-        active.processBlock (input.data(), output.data(), n);
+        active.processBlock (input.data(), output.data(), n, hpeqKernel);
 
         const bool fading = b.hpeqCrossfade[0] > 0 || b.hpeqCrossfade[1] > 0;
 
         if (fading)
-            previous.processBlock (input.data(), faded.data(), n);
+            previous.processBlock (input.data(), faded.data(), n, hpeqKernel);
 
         bool allFinite = true;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "dsp/HpeqWavefront.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "support/ParameterAccess.h"
 #include "support/TestSignals.h"
@@ -345,9 +346,14 @@ TEST_F (ProcessorTest, SteadyStateProcessingDoesNotAllocateEvenWhileAutomated)
     if (! AllocationCounter::isAvailable())
         GTEST_SKIP() << "allocation hooks are not installed in sanitizer builds";
 
-    for (int blockSize : { 1, 64, 512, 4096 })
+    // Both builds of the bell sections' loop: the one this CPU picks at every block size, and
+    // the baseline at one.
+    for (const bool baseline : { false, true })
+    for (int blockSize : baseline ? std::vector<int> { 64 } : std::vector<int> { 1, 64, 512, 4096 })
     {
         SCOPED_TRACE (blockSize);
+        SCOPED_TRACE (baseline ? "baseline" : "selected by the CPU");
+        HpeqWavefront::forceBaseline (baseline);
         prepare (blockSize);
         auto buffer = noise (2, blockSize);
         juce::MidiBuffer midi;
@@ -394,6 +400,7 @@ TEST_F (ProcessorTest, SteadyStateProcessingDoesNotAllocateEvenWhileAutomated)
         processor.isolateRequested = false;
         EXPECT_EQ (counter.allocations(), 0u);
         EXPECT_EQ (counter.frees(), 0u);
+        HpeqWavefront::forceBaseline (false);
     }
 }
 } // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <juce_core/juce_core.h>
+#include <vector>
+
+#include "dsp/BellDesign.h"
+#include "dsp/HpeqWavefront.h"
+
+// The wavefront kernels against the plain loop (each sample through every section in turn):
+// they must give the same bits, block after block, in both builds.
+
+namespace
+{
+using Section = HpeqInstance::SecondOrderSection;
+using Stereo = HpeqInstance::Stereo;
+
+/** Up to six stages: an order-3 bell's first-order section, then an order-10 bell's five
+    sections, so that both kinds of stage and every pairing occur. */
+std::vector<Section> chain (int numStages)
+{
+    const auto odd = BellDesign::design (1000.0, 2.0, 6.0f, 3, 48000.0, false);
+    const auto even = BellDesign::design (3000.0, 8.0, -9.0f, 10, 48000.0, false);
+    std::vector<Section> stages (static_cast<size_t> (numStages));
+
+    for (int k = 0; k < numStages; ++k)
+    {
+        auto& s = stages[static_cast<size_t> (k)];
+        const bool first = k == 0;
+        const auto c0 = HpeqInstance::both (first ? odd.c0 : even.c0);
+        s.firstDelay.c0 = s.secondDelay.c0 = c0;
+
+        if (first)
+        {
+            s.b0 = HpeqInstance::both (odd.first.b0);
+            s.b1 = HpeqInstance::both (odd.first.b1);
+            s.a1 = HpeqInstance::both (odd.first.a1);
+            s.b2 = s.a2 = Stereo {};
+        }
+        else
+        {
+            const auto& d = even.sections[static_cast<size_t> (k - 1)];
+            s.b0 = HpeqInstance::both (d.b0);
+            s.b1 = HpeqInstance::both (d.b1);
+            s.b2 = HpeqInstance::both (d.b2);
+            s.a1 = HpeqInstance::both (d.a1);
+            s.a2 = HpeqInstance::both (d.a2);
+        }
+    }
+
+    return stages;
+}
+
+bool sameBits (Stereo a, Stereo b) { return std::memcmp (&a, &b, sizeof (Stereo)) == 0; }
+
+bool sameStates (const Section& a, const Section& b)
+{
+    return sameBits (a.firstDelay.lastOutput, b.firstDelay.lastOutput) && sameBits (a.firstDelay.lastInput, b.firstDelay.lastInput)
+        && sameBits (a.firstDelay.inputBefore, b.firstDelay.inputBefore) && sameBits (a.secondDelay.lastOutput, b.secondDelay.lastOutput)
+        && sameBits (a.secondDelay.lastInput, b.secondDelay.lastInput) && sameBits (a.secondDelay.inputBefore, b.secondDelay.inputBefore);
+}
+
+TEST (HpeqWavefront, BothBuildsGiveThePlainLoopsBitsForEveryStageCountAndBlockLength)
+{
+    struct Build { const char* name; HpeqInstance::Kernel kernel; };
+    std::vector<Build> builds { { "baseline", &HpeqWavefront::runBaseline } };
+
+    if (HpeqWavefront::cpuHasWidePath())
+        builds.push_back ({ "wide", &HpeqWavefront::runWide });
+    else
+        std::cout << "this CPU has no AVX2: only the baseline build runs\n";
+
+    // Blocks shorter than the pipeline, a single sample, and the longest run, one after another.
+    const int blockLengths[] = { 1, 5, 128, 3, 64, 2, 127, 4 };
+    juce::Random random (7);
+
+    for (const auto& build : builds)
+        for (int numStages = 1; numStages <= HpeqInstance::maxSections + 1; ++numStages)
+        {
+            SCOPED_TRACE (build.name);
+            SCOPED_TRACE (numStages);
+            auto plain = chain (numStages), wavefront = chain (numStages);
+            std::vector<Section*> pointers;
+
+            for (auto& s : wavefront)
+                pointers.push_back (&s);
+
+            for (const int length : blockLengths)
+            {
+                std::vector<Stereo> input (static_cast<size_t> (length)), output (static_cast<size_t> (length));
+
+                for (auto& x : input)
+                    x = Stereo { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
+
+                build.kernel (pointers.data(), numStages, input.data(), output.data(), length);
+
+                for (size_t i = 0; i < input.size(); ++i)
+                {
+                    Stereo y = input[i];
+
+                    for (auto& s : plain)
+                        y = s.process (y);
+
+                    ASSERT_TRUE (sameBits (y, output[i])) << "block of " << length << ", sample " << i << ": " << y[0] << " vs " << output[i][0];
+                }
+            }
+
+            for (size_t k = 0; k < plain.size(); ++k)
+                EXPECT_TRUE (sameStates (plain[k], wavefront[k])) << "stage " << k;
+        }
+}
+
+} // namespace
