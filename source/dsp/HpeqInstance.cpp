@@ -42,18 +42,25 @@ void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSam
     }
 
     std::array<SecondOrderSection*, maxSections + 1> stages {};
-    int numStages = 0;
-
-    if (odd)
-        stages[static_cast<size_t> (numStages++)] = &first;
-
-    for (int i = 0; i < numSections; ++i)
-        stages[static_cast<size_t> (numStages++)] = &sections[static_cast<size_t> (i)];
+    const int numStages = chainStages (stages.data());
 
     if (numStages == 0)
         std::copy (input, input + numSamples, output);
     else
         kernel (stages.data(), numStages, input, output, numSamples);
+}
+
+int HpeqInstance::chainStages (SecondOrderSection** stages) noexcept
+{
+    int numStages = 0;
+
+    if (odd)
+        stages[numStages++] = &first;
+
+    for (int i = 0; i < numSections; ++i)
+        stages[numStages++] = &sections[static_cast<size_t> (i)];
+
+    return numStages;
 }
 
 void HpeqInstance::processMatched (const Stereo* input, Stereo* output, int numSamples) noexcept

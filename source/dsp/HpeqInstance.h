@@ -80,6 +80,10 @@ struct HpeqInstance
     /** Runs samples through a chain of sections in order (see HpeqWavefront). */
     using Kernel = void (*) (SecondOrderSection* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;
 
+    /** Points `stages` (room for maxSections + 1) at the sections a sample passes, in order:
+        the first-order section when the order is odd, then the second-order ones. */
+    int chainStages (SecondOrderSection** stages) noexcept;
+
     /** Longest run processBlock() takes at once. */
     static constexpr int maxBlock = 128;
 

@@ -12,8 +12,12 @@ namespace HpeqWavefront
 using Stereo = HpeqInstance::Stereo;
 using Section = HpeqInstance::SecondOrderSection;
 
+/** Most stages one run takes: two bands' worth, which is enough for the wavefront to hide
+    the latency of each section's feedback loop. */
+constexpr int maxStages = 2 * (HpeqInstance::maxSections + 1);
+
 /** Runs `numSamples` (at most HpeqInstance::maxBlock) samples through `numStages` stages in
-    order (at most HpeqInstance::maxSections + 1), reading and writing back their states. */
+    order (at most maxStages), reading and writing back their states. `output` may be `input`. */
 using Kernel = HpeqInstance::Kernel;
 
 void runBaseline (Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;

@@ -10,7 +10,6 @@ using Quad = double __attribute__ ((vector_size (4 * sizeof (double))));
 using QuadMask = long long __attribute__ ((vector_size (4 * sizeof (long long))));
 using QuadFloat = float __attribute__ ((vector_size (4 * sizeof (float))));
 
-constexpr int maxStages = HpeqInstance::maxSections + 1;
 
 /** An odd count of stages leaves the last pair's upper half idle: all-zero coefficients and
     states keep it at zero, and its output is never read. */
@@ -131,7 +130,7 @@ template <int numStages>
     Quad previous[numPairs] {}; // each pair's outputs of the step before
     const QuadMask all = { -1, -1, -1, -1 };
 
-    const auto stepAll = [&] (int t, auto everyStageBusy) noexcept
+    const auto stepAll = [&] (int t, auto everyStageBusy) noexcept __attribute__ ((always_inline))
     {
         const Stereo x = t < numSamples ? input[t] : Stereo {};
 
@@ -172,19 +171,14 @@ template <int numStages>
     scatter (pairs, stages, numStages);
 }
 
-inline void runAny (Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept
+template <int... counts>
+[[gnu::always_inline]] inline void runCount (std::integer_sequence<int, counts...>, Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept
 {
-    static_assert (maxStages == 6);
-
-    switch (numStages)
-    {
-        case 1: run<1> (stages, input, output, numSamples); break;
-        case 2: run<2> (stages, input, output, numSamples); break;
-        case 3: run<3> (stages, input, output, numSamples); break;
-        case 4: run<4> (stages, input, output, numSamples); break;
-        case 5: run<5> (stages, input, output, numSamples); break;
-        case 6: run<6> (stages, input, output, numSamples); break;
-        default: break;
-    }
+    // One instantiation per stage count: a chain of n stages runs run<n>.
+    ((numStages == counts + 1 ? run<counts + 1> (stages, input, output, numSamples) : void()), ...);
 }
 
+inline void runAny (Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept
+{
+    runCount (std::make_integer_sequence<int, HpeqWavefront::maxStages> {}, stages, numStages, input, output, numSamples);
+}

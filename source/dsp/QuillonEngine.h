@@ -225,10 +225,17 @@ private:
     float punchedGain (Band& b, float peak, const PunchStep& step) noexcept;
     void processBand (Band& b, juce::dsp::AudioBlock<float>& block, float gainDb) noexcept;
     void processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, float punchScale) noexcept;
+    /** Whether a band may run chained to its neighbours: a bell or notch on its sections, with
+        no crossfade under way (the caller rules out punch scaling and mid/side restrictions). */
+    static bool chainable (const Band& b) noexcept;
+    /** Runs the bands waiting in `chain`, in order, two at a time through one wavefront. */
+    void processChain (juce::dsp::AudioBlock<float>& block) noexcept;
     void processSvf (Band& b, juce::dsp::AudioBlock<float>& block) noexcept;
     void processStageChain (Band& b, juce::dsp::AudioBlock<float>& block) noexcept;
 
     std::array<Band, numBands> bands;
+    std::array<Band*, numBands> chain {};
+    int chainLength = 0;
     std::atomic<int> numChannelModeBands { 0 };
 
     Voicing voicing;

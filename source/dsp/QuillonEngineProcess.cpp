@@ -2,6 +2,7 @@
 
 #include "dsp/BiquadDesign.h"
 #include "dsp/BlockChecks.h"
+#include "dsp/HpeqWavefront.h"
 
 namespace
 {
@@ -96,24 +97,35 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
         if (! active)
             continue;
 
+        if (coloured && gain > 0.0f)
+            boostSum += gain / boostSumScaleDb;
+
         // A mid-only band must leave the side alone, and vice versa.
         const int channelMode = b.channelMode.load (std::memory_order_relaxed);
+        const bool restricted = midSide && channelMode != bothChannels && scratchFits;
+
+        if (! restricted && ! punchyMode && chainable (b))
+        {
+            chain[static_cast<size_t> (chainLength++)] = &b;
+            continue;
+        }
+
+        processChain (block);
         float* kept = nullptr;
 
-        if (midSide && channelMode != bothChannels && scratchFits)
+        if (restricted)
         {
             kept = channelMode == midOnly ? right : left;
             juce::FloatVectorOperations::copy (sideScratch.getWritePointer (0), kept, static_cast<int> (numSamples));
         }
-
-        if (coloured && gain > 0.0f)
-            boostSum += gain / boostSumScaleDb;
 
         processBand (b, block, gain);
 
         if (kept != nullptr)
             juce::FloatVectorOperations::copy (kept, sideScratch.getReadPointer (0), static_cast<int> (numSamples));
     }
+
+    processChain (block);
 
     if (midSide)
     {
@@ -231,6 +243,88 @@ void QuillonEngine::processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, f
             previous.clearNonFiniteStates();
         }
     }
+}
+
+bool QuillonEngine::chainable (const Band& b) noexcept
+{
+    const auto& active = b.hpeq[static_cast<size_t> (b.activeHpeq)];
+    return (b.type == bell || b.type == notch) && b.hpeqActive && ! active.matchedActive
+           && (active.odd || active.numSections > 0) && b.hpeqCrossfade[0] == 0 && b.hpeqCrossfade[1] == 0;
+}
+
+void QuillonEngine::processChain (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (chainLength == 1)
+        processHpeq (*chain[0], block, 1.0f);
+
+    if (chainLength <= 1)
+    {
+        chainLength = 0;
+        return;
+    }
+
+    // Each band's output is already rounded to single precision, so handing it straight to the
+    // next band gives the bits that a trip through the float buffer would.
+    using Stereo = HpeqInstance::Stereo;
+    using Section = HpeqInstance::SecondOrderSection;
+    const size_t numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (HpeqInstance::numChannels));
+    float* const left = block.getChannelPointer (0);
+    float* const right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+    std::array<Stereo, HpeqInstance::maxBlock> input, output;
+    std::array<Section*, HpeqWavefront::maxStages> stages {};
+
+    for (size_t start = 0; start < block.getNumSamples(); start += HpeqInstance::maxBlock)
+    {
+        const int n = static_cast<int> (juce::jmin (block.getNumSamples() - start, static_cast<size_t> (HpeqInstance::maxBlock)));
+
+        for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+            input[i] = Stereo { left[start + i], right != nullptr ? right[start + i] : 0.0f };
+
+        const Stereo* from = input.data();
+
+        for (int first = 0; first < chainLength; first += 2)
+        {
+            int numStages = 0;
+
+            for (int k = first; k < juce::jmin (first + 2, chainLength); ++k)
+            {
+                auto& band = *chain[static_cast<size_t> (k)];
+                numStages += band.hpeq[static_cast<size_t> (band.activeHpeq)].chainStages (stages.data() + numStages);
+            }
+
+            hpeqKernel (stages.data(), numStages, from, output.data(), n);
+            from = output.data();
+        }
+
+        // A non-finite result passes the chain's input and the bands start again from silence,
+        // as a single band does.
+        bool allFinite = true;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            float* const data = (ch == 0 ? left : right) + start;
+
+            for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+            {
+                auto y = static_cast<float> (output[i][ch]);
+
+                if (! std::isfinite (y))
+                {
+                    y = static_cast<float> (input[i][ch]);
+                    allFinite = false;
+                }
+
+                data[i] = y;
+            }
+        }
+
+        if (! allFinite)
+            for (int k = 0; k < chainLength; ++k)
+                for (auto& instance : chain[static_cast<size_t> (k)]->hpeq)
+                    instance.clearNonFiniteStates();
+    }
+
+    chainLength = 0;
 }
 
 void QuillonEngine::processSvf (Band& b, juce::dsp::AudioBlock<float>& block) noexcept

@@ -87,6 +87,11 @@ BandStripView::Column::~Column()
 {
     if (auto* parameter = std::exchange (gestureParameter, nullptr))
         parameter->endChangeGesture();
+
+    // A knob destroyed under the hand reports the end of its drag, which would refresh the
+    // strip that is being taken down.
+    for (auto& knob : knobs)
+        knob.onDragStart = knob.onDragEnd = knob.onValueChange = nullptr;
 }
 
 void BandStripView::Column::setBand (int newBand)

@@ -131,6 +131,11 @@ SorrelQuillonEditor::~SorrelQuillonEditor()
         processor.isolateRequested.store (false);
 
     gestures.endAll();
+
+    // A knob destroyed under the hand reports the end of its drag; by then the editor is gone.
+    for (auto& knob : bandKnobs)
+        knob.onDragStart = knob.onDragEnd = knob.onValueChange = nullptr;
+
     vblank.reset();
     watchdog.reset();
     stopTimer();

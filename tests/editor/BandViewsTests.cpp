@@ -289,4 +289,24 @@ TEST_F (BandViews, TheViewStyleSwitchFlipsAndIsKept)
     EXPECT_TRUE (editor().getBandStrip().isVisible());
     EXPECT_EQ (calls, (std::vector<bool> { false, true }));
 }
+
+TEST_F (BandViews, ClosingTheEditorWhileKnobsAreHeldEndsTheirGesturesSafely)
+{
+    setParameterValue (processor, "band60", 3.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+    editor().getListButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    auto& strip = editor().getBandStrip();
+    strip.refreshNow();
+    ASSERT_NE (strip.getColumn (0), nullptr);
+
+    // A strip knob and the panel's Q knob under the hand: their drags end as they are destroyed,
+    // after the views they report to have gone (the sanitizer builds see any use of those).
+    for (auto* knob : { &strip.getColumn (0)->getKnob (BandStripView::Column::gain), &editor().getBandKnob (SorrelQuillonEditor::qKnob) })
+        knob->mouseDown (mouseEventAt (*knob, knob->getLocalBounds().getCentre().toFloat()));
+
+    processor.editorBeingDeleted (rig.editor.get());
+    rig.editor.reset();
+    EXPECT_TRUE (host.gesturesBalanced());
+}
 } // namespace

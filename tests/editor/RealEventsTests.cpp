@@ -255,8 +255,8 @@ TEST_F (RealXEvents, TheListAndTheStripAreEditedWithTheMouse)
     // Turning it right raises the gain, inside a gesture.
     ASSERT_TRUE (xdotool (moveTo (knobOnScreen + juce::Point<int> (40, 0))));
     ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+    EXPECT_TRUE (eventually ([&] { return host.gesturesBalanced(); }));
     EXPECT_GT (parameterValue (processor, "band60"), 7.5f);
-    EXPECT_TRUE (host.gesturesBalanced());
 }
 TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWithTheMouseAndKeys)
 {

@@ -31,12 +31,12 @@ for _ in $(seq 40); do
   [ -n "$window" ] && break
   sleep 0.5
 done
-sleep 2
-xdotool mousemove --window "$window" 300 300
-xdotool windowfocus "$window" 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 20); do
+# The tour opens a moment after the window; Escape is sent until it has closed the tour.
+for _ in $(seq 40); do
   [ -e "$marker" ] && break
+  xdotool mousemove --window "$window" 300 300 2>/dev/null || true
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key Escape 2>/dev/null || true
   sleep 0.5
 done
 kill "$pid"
