@@ -33,11 +33,11 @@ void HpeqInstance::setDesign (const BellDesign::Coefficients& design) noexcept
     }
 }
 
-void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSamples, Kernel kernel) noexcept
+void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSamples, const Kernels& kernels) noexcept
 {
     if (matchedActive)
     {
-        processMatched (input, output, numSamples);
+        processMatched (input, output, numSamples, kernels.biquads);
         return;
     }
 
@@ -47,7 +47,7 @@ void HpeqInstance::processBlock (const Stereo* input, Stereo* output, int numSam
     if (numStages == 0)
         std::copy (input, input + numSamples, output);
     else
-        kernel (stages.data(), numStages, input, output, numSamples);
+        kernels.sections (stages.data(), numStages, input, output, numSamples);
 }
 
 int HpeqInstance::chainStages (SecondOrderSection** stages) noexcept
@@ -63,23 +63,20 @@ int HpeqInstance::chainStages (SecondOrderSection** stages) noexcept
     return numStages;
 }
 
-void HpeqInstance::processMatched (const Stereo* input, Stereo* output, int numSamples) noexcept
+void HpeqInstance::processMatched (const Stereo* input, Stereo* output, int numSamples, BiquadsKernel kernel) noexcept
 {
+    std::array<MatchedBiquad*, maxMatched> stages {};
+
+    for (int i = 0; i < numMatched; ++i)
+        stages[static_cast<size_t> (i)] = &matched[static_cast<size_t> (i)];
+
+    if (numMatched == 0)
+        std::copy (input, input + numSamples, output);
+    else
+        kernel (stages.data(), numMatched, input, output, numSamples);
+
     for (int n = 0; n < numSamples; ++n)
-    {
-        Stereo y = input[n];
-
-        for (int i = 0; i < numMatched; ++i)
-        {
-            auto& q = matched[static_cast<size_t> (i)];
-            const Stereo x = y;
-            y = q.b0 * x + q.s1;
-            q.s1 = q.b1 * x - q.a1 * y + q.s2;
-            q.s2 = q.b2 * x - q.a2 * y;
-        }
-
-        output[n] = roundToFloat (y);
-    }
+        output[n] = roundToFloat (output[n]);
 }
 
 void HpeqInstance::clearNonFiniteStates() noexcept

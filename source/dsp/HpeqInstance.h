@@ -77,8 +77,16 @@ struct HpeqInstance
         `odd` and `numSections`. Filter states are kept, so a gain change retunes in place. */
     void setDesign (const BellDesign::Coefficients& design) noexcept;
 
-    /** Runs samples through a chain of sections in order (see HpeqWavefront). */
-    using Kernel = void (*) (SecondOrderSection* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;
+    /** Run samples through a chain of sections, or of matched biquads, in order; one build of
+        each for the CPU (see HpeqWavefront). */
+    using SectionsKernel = void (*) (SecondOrderSection* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;
+    using BiquadsKernel = void (*) (MatchedBiquad* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;
+
+    struct Kernels
+    {
+        SectionsKernel sections = nullptr;
+        BiquadsKernel biquads = nullptr;
+    };
 
     /** Points `stages` (room for maxSections + 1) at the sections a sample passes, in order:
         the first-order section when the order is odd, then the second-order ones. */
@@ -89,9 +97,9 @@ struct HpeqInstance
 
     /** `numSamples` (at most maxBlock) samples of both channels through the sections, or the
         matched biquads. A mono caller passes 0 in the second lane. A non-finite result comes
-        out as it is; clearNonFiniteStates() then lets the instance recover. `kernel` is the
-        build of the sections' loop for this CPU, chosen once by the caller. */
-    void processBlock (const Stereo* input, Stereo* output, int numSamples, Kernel kernel) noexcept;
+        out as it is; clearNonFiniteStates() then lets the instance recover. `kernels` are the
+        builds of the loops for this CPU, chosen once by the caller. */
+    void processBlock (const Stereo* input, Stereo* output, int numSamples, const Kernels& kernels) noexcept;
 
     /** Sections whose states went non-finite (an overflow, or a NaN that got in) start again
         from silence, so one bad sample cannot leave the band broken after it has gone. */
@@ -115,7 +123,7 @@ struct HpeqInstance
     }
 
 private:
-    void processMatched (const Stereo* input, Stereo* output, int numSamples) noexcept;
+    void processMatched (const Stereo* input, Stereo* output, int numSamples, BiquadsKernel kernel) noexcept;
 };
 
 inline HpeqInstance::Stereo HpeqInstance::SecondOrderSection::process (Stereo x) noexcept

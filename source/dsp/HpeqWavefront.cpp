@@ -10,22 +10,39 @@
 
 namespace
 {
-// The baseline build for any x86-64 CPU (SSE2 at least, four lanes as two pairs).
+// The baseline build for any x86-64 CPU: SSE2, each four-lane vector as two.
 namespace baseline
 {
-#define LUSK_WAVEFRONT_WIDE 0
+#define LUSK_WAVEFRONT_LANES 4
+#define LUSK_WAVEFRONT_ISA 0
 #include "dsp/HpeqWavefrontKernel.inl"
-#undef LUSK_WAVEFRONT_WIDE
+#undef LUSK_WAVEFRONT_ISA
+#undef LUSK_WAVEFRONT_LANES
 } // namespace baseline
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-namespace wide
+namespace avx2
 {
-#define LUSK_WAVEFRONT_WIDE 1
+#define LUSK_WAVEFRONT_LANES 4
+#define LUSK_WAVEFRONT_ISA 2
 #include "dsp/HpeqWavefrontKernel.inl"
-#undef LUSK_WAVEFRONT_WIDE
-} // namespace wide
+#undef LUSK_WAVEFRONT_ISA
+#undef LUSK_WAVEFRONT_LANES
+} // namespace avx2
+#pragma GCC pop_options
+
+// Eight lanes, and thirty-two registers: a two-band chain keeps all its states in registers.
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512
+{
+#define LUSK_WAVEFRONT_LANES 8
+#define LUSK_WAVEFRONT_ISA 5
+#include "dsp/HpeqWavefrontKernel.inl"
+#undef LUSK_WAVEFRONT_ISA
+#undef LUSK_WAVEFRONT_LANES
+} // namespace avx512
 #pragma GCC pop_options
 
 std::atomic<bool> baselineForced { false };
@@ -42,25 +59,27 @@ bool baselineRequested() noexcept
 
 namespace HpeqWavefront
 {
-void runBaseline (Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept
+std::array<Build, 3> builds() noexcept
 {
-    baseline::runAny (stages, numStages, input, output, numSamples);
+    return { { { "baseline", { &baseline::runSections, &baseline::runBiquads }, true },
+               { "AVX2", { &avx2::runSections, &avx2::runBiquads }, __builtin_cpu_supports ("avx2") != 0 },
+               { "AVX-512", { &avx512::runSections, &avx512::runBiquads }, __builtin_cpu_supports ("avx512f") != 0 } } };
 }
 
-void runWide (Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept
+Kernels selected() noexcept
 {
-    wide::runAny (stages, numStages, input, output, numSamples);
-}
+    const auto all = builds();
 
-bool cpuHasWidePath() noexcept
-{
-    return __builtin_cpu_supports ("avx2");
-}
+    if (baselineRequested() || baselineForced.load (std::memory_order_relaxed))
+        return all.front().kernels;
 
-Kernel selected() noexcept
-{
-    static const bool wide = cpuHasWidePath();
-    return wide && ! baselineRequested() && ! baselineForced.load (std::memory_order_relaxed) ? &runWide : &runBaseline;
+    Kernels widest = all.front().kernels;
+
+    for (const auto& build : all)
+        if (build.available)
+            widest = build.kernels;
+
+    return widest;
 }
 
 void forceBaseline (bool force) noexcept

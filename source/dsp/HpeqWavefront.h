@@ -1,35 +1,44 @@
 #pragma once
 
+#include <array>
+
 #include "dsp/HpeqInstance.h"
 
-/** The high-order bell's sections run as a wavefront in which two neighbouring stages share a
-    four-lane vector (stage k and k + 1, both channels each). Two builds of one kernel: a
-    baseline for any x86-64 CPU, and one for CPUs with AVX2, where the four lanes are one
-    register. Both do the same operations in the same order (no fused multiply-adds), so they
-    give the same bits. */
+/** The high-order bell's sections run as a wavefront in which neighbouring stages share a
+    vector (both channels of each). Three builds of one kernel: a baseline for any x86-64 CPU
+    (two stages to a vector, as SSE2 register pairs), AVX2 (two stages to a register) and
+    AVX-512 (four stages to a register, and enough registers to hold a chain's states). All do
+    the same operations in the same order (no fused multiply-adds), so they give the same bits. */
 namespace HpeqWavefront
 {
 using Stereo = HpeqInstance::Stereo;
 using Section = HpeqInstance::SecondOrderSection;
 
-/** Most stages one run takes: two bands' worth, which is enough for the wavefront to hide
-    the latency of each section's feedback loop. */
-constexpr int maxStages = 2 * (HpeqInstance::maxSections + 1);
+/** Bands whose sections run as one chain: with fewer, each section's feedback loop (about
+    thirty cycles from one output to the next) leaves the vector units waiting. */
+constexpr int bandsPerRun = 2;
+/** Most stages one run takes. */
+constexpr int maxStages = bandsPerRun * (HpeqInstance::maxSections + 1);
 
-/** Runs `numSamples` (at most HpeqInstance::maxBlock) samples through `numStages` stages in
-    order (at most maxStages), reading and writing back their states. `output` may be `input`. */
-using Kernel = HpeqInstance::Kernel;
+/** The kernels run `numSamples` (at most HpeqInstance::maxBlock) samples through
+    `numStages` stages in order (at most maxStages sections, or HpeqInstance::maxMatched
+    biquads), reading and writing back their states. `output` may be `input`. */
+using Kernels = HpeqInstance::Kernels;
 
-void runBaseline (Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;
-void runWide (Section* const* stages, int numStages, const Stereo* input, Stereo* output, int numSamples) noexcept;
+struct Build
+{
+    const char* name;
+    Kernels kernels;
+    bool available; // this CPU can run it
+};
 
-/** True when this CPU can run the wide kernel. */
-bool cpuHasWidePath() noexcept;
+/** Every build, baseline first, widest last. */
+std::array<Build, 3> builds() noexcept;
 
-/** The kernel in use: the wide one where the CPU has it, unless the environment variable
-    LUSK_EQ_BASELINE_SIMD is set to 1 or forceBaseline (true) was called. */
-Kernel selected() noexcept;
+/** The kernels in use: the widest build this CPU runs, unless the environment variable
+    LUSK_EQ_BASELINE_SIMD is 1 or forceBaseline (true) was called. */
+Kernels selected() noexcept;
 
-/** A hook for tests and benchmarks: forces the baseline kernel (true) or lets the CPU decide. */
+/** A hook for tests and benchmarks: forces the baseline kernels (true) or lets the CPU decide. */
 void forceBaseline (bool force) noexcept;
 } // namespace HpeqWavefront

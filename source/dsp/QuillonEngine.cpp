@@ -72,7 +72,7 @@ void QuillonEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     lastSpec = spec;
-    hpeqKernel = HpeqWavefront::selected();
+    hpeqKernels = HpeqWavefront::selected();
 
     for (int band = 0; band < numBands; ++band)
     {

@@ -242,8 +242,8 @@ private:
     double sampleRate = 44100.0;
     juce::dsp::ProcessSpec lastSpec { 44100.0, 512, 2 };
     bool prepared = false;
-    /** The bell sections' loop built for this CPU, chosen in prepare(). */
-    HpeqInstance::Kernel hpeqKernel = nullptr;
+    /** The bells' loops built for this CPU, chosen in prepare(). */
+    HpeqInstance::Kernels hpeqKernels;
 
     bool isolateOn = false;
     int isolatedBand = -1;

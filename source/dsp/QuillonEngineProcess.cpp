@@ -201,12 +201,12 @@ void QuillonEngine::processHpeq (Band& b, juce::dsp::AudioBlock<float>& block, f
         for (int i = 0; i < n; ++i)
             input[static_cast<size_t> (i)] = Stereo { left[start + static_cast<size_t> (i)], right != nullptr ? right[start + static_cast<size_t> (i)] : 0.0f };
 
-        active.processBlock (input.data(), output.data(), n, hpeqKernel);
+        active.processBlock (input.data(), output.data(), n, hpeqKernels);
 
         const bool fading = b.hpeqCrossfade[0] > 0 || b.hpeqCrossfade[1] > 0;
 
         if (fading)
-            previous.processBlock (input.data(), faded.data(), n, hpeqKernel);
+            previous.processBlock (input.data(), faded.data(), n, hpeqKernels);
 
         bool allFinite = true;
 
@@ -282,17 +282,17 @@ void QuillonEngine::processChain (juce::dsp::AudioBlock<float>& block) noexcept
 
         const Stereo* from = input.data();
 
-        for (int first = 0; first < chainLength; first += 2)
+        for (int first = 0; first < chainLength; first += HpeqWavefront::bandsPerRun)
         {
             int numStages = 0;
 
-            for (int k = first; k < juce::jmin (first + 2, chainLength); ++k)
+            for (int k = first; k < juce::jmin (first + HpeqWavefront::bandsPerRun, chainLength); ++k)
             {
                 auto& band = *chain[static_cast<size_t> (k)];
                 numStages += band.hpeq[static_cast<size_t> (band.activeHpeq)].chainStages (stages.data() + numStages);
             }
 
-            hpeqKernel (stages.data(), numStages, from, output.data(), n);
+            hpeqKernels.sections (stages.data(), numStages, from, output.data(), n);
             from = output.data();
         }
 

@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "dsp/BellDesign.h"
+#include "dsp/BiquadDesign.h"
 #include "dsp/HpeqWavefront.h"
 
 // The wavefront kernels against the plain loop (each sample through every section in turn):
-// they must give the same bits, block after block, in both builds.
+// they must give the same bits, block after block, in every build this CPU runs.
 
 namespace
 {
 using Section = HpeqInstance::SecondOrderSection;
 using Stereo = HpeqInstance::Stereo;
 
-/** Up to six stages: an order-3 bell's first-order section, then an order-10 bell's five
-    sections, so that both kinds of stage and every pairing occur. */
+/** Up to two bands' stages: an order-3 bell's first-order section, then order-10 bells'
+    sections, so that both kinds of stage and every grouping occur. */
 std::vector<Section> chain (int numStages)
 {
     const auto odd = BellDesign::design (1000.0, 2.0, 6.0f, 3, 48000.0, false);
@@ -39,13 +40,32 @@ std::vector<Section> chain (int numStages)
         }
         else
         {
-            const auto& d = even.sections[static_cast<size_t> (k - 1)];
+            const auto& d = even.sections[static_cast<size_t> ((k - 1) % BellDesign::maxSections)];
             s.b0 = HpeqInstance::both (d.b0);
             s.b1 = HpeqInstance::both (d.b1);
             s.b2 = HpeqInstance::both (d.b2);
             s.a1 = HpeqInstance::both (d.a1);
             s.a2 = HpeqInstance::both (d.a2);
         }
+    }
+
+    return stages;
+}
+
+/** Up to six peaking biquads of a matched design, normalised. */
+std::vector<HpeqInstance::MatchedBiquad> biquads (int count)
+{
+    std::vector<HpeqInstance::MatchedBiquad> stages (static_cast<size_t> (count));
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto v = BiquadDesign::design (0, 48000.0, 4000.0 + 1500.0 * k, 1.0 + k, k % 2 == 0 ? 4.0f : -3.0f);
+        auto& q = stages[static_cast<size_t> (k)];
+        q.b0 = HpeqInstance::both (v[0] / v[3]);
+        q.b1 = HpeqInstance::both (v[1] / v[3]);
+        q.b2 = HpeqInstance::both (v[2] / v[3]);
+        q.a1 = HpeqInstance::both (v[4] / v[3]);
+        q.a2 = HpeqInstance::both (v[5] / v[3]);
     }
 
     return stages;
@@ -60,22 +80,22 @@ bool sameStates (const Section& a, const Section& b)
         && sameBits (a.secondDelay.lastInput, b.secondDelay.lastInput) && sameBits (a.secondDelay.inputBefore, b.secondDelay.inputBefore);
 }
 
-TEST (HpeqWavefront, BothBuildsGiveThePlainLoopsBitsForEveryStageCountAndBlockLength)
+TEST (HpeqWavefront, EveryBuildGivesThePlainLoopsBitsForEveryStageCountAndBlockLength)
 {
-    struct Build { const char* name; HpeqInstance::Kernel kernel; };
-    std::vector<Build> builds { { "baseline", &HpeqWavefront::runBaseline } };
+    std::vector<HpeqWavefront::Build> builds;
 
-    if (HpeqWavefront::cpuHasWidePath())
-        builds.push_back ({ "wide", &HpeqWavefront::runWide });
-    else
-        std::cout << "this CPU has no AVX2: only the baseline build runs\n";
+    for (const auto& build : HpeqWavefront::builds())
+        if (build.available)
+            builds.push_back (build);
+        else
+            std::cout << "this CPU cannot run the " << build.name << " build\n";
 
     // Blocks shorter than the pipeline, a single sample, and the longest run, one after another.
     const int blockLengths[] = { 1, 5, 128, 3, 64, 2, 127, 4 };
     juce::Random random (7);
 
     for (const auto& build : builds)
-        for (int numStages = 1; numStages <= HpeqInstance::maxSections + 1; ++numStages)
+        for (int numStages = 1; numStages <= HpeqWavefront::maxStages; ++numStages)
         {
             SCOPED_TRACE (build.name);
             SCOPED_TRACE (numStages);
@@ -92,7 +112,7 @@ TEST (HpeqWavefront, BothBuildsGiveThePlainLoopsBitsForEveryStageCountAndBlockLe
                 for (auto& x : input)
                     x = Stereo { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
 
-                build.kernel (pointers.data(), numStages, input.data(), output.data(), length);
+                build.kernels.sections (pointers.data(), numStages, input.data(), output.data(), length);
 
                 for (size_t i = 0; i < input.size(); ++i)
                 {
@@ -107,6 +127,48 @@ TEST (HpeqWavefront, BothBuildsGiveThePlainLoopsBitsForEveryStageCountAndBlockLe
 
             for (size_t k = 0; k < plain.size(); ++k)
                 EXPECT_TRUE (sameStates (plain[k], wavefront[k])) << "stage " << k;
+        }
+
+    // The matched design's biquads: transposed direct form II, rounded only at the band's output
+    // (by the caller), so the kernel's output is compared before rounding.
+    for (const auto& build : builds)
+        for (int numStages = 1; numStages <= HpeqInstance::maxMatched; ++numStages)
+        {
+            SCOPED_TRACE (build.name);
+            SCOPED_TRACE (numStages);
+            auto plain = biquads (numStages), wavefront = biquads (numStages);
+            std::vector<HpeqInstance::MatchedBiquad*> pointers;
+
+            for (auto& q : wavefront)
+                pointers.push_back (&q);
+
+            for (const int length : blockLengths)
+            {
+                std::vector<Stereo> input (static_cast<size_t> (length)), output (static_cast<size_t> (length));
+
+                for (auto& x : input)
+                    x = Stereo { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
+
+                build.kernels.biquads (pointers.data(), numStages, input.data(), output.data(), length);
+
+                for (size_t i = 0; i < input.size(); ++i)
+                {
+                    Stereo y = input[i];
+
+                    for (auto& q : plain)
+                    {
+                        const Stereo x = y;
+                        y = q.b0 * x + q.s1;
+                        q.s1 = q.b1 * x - q.a1 * y + q.s2;
+                        q.s2 = q.b2 * x - q.a2 * y;
+                    }
+
+                    ASSERT_TRUE (sameBits (y, output[i])) << "block of " << length << ", sample " << i;
+                }
+            }
+
+            for (size_t k = 0; k < plain.size(); ++k)
+                EXPECT_TRUE (sameBits (plain[k].s1, wavefront[k].s1) && sameBits (plain[k].s2, wavefront[k].s2)) << "biquad " << k;
         }
 }
 
