@@ -21,18 +21,19 @@ constexpr double benchSampleRate = 48000.0;
 constexpr int benchChannels = 2;
 constexpr int warmUpBlocks = 64; // lets the 20 ms parameter ramps settle before timing
 constexpr int sectionsPerOrderTenBell = 5;
+constexpr int matchedDesignTimeoutMs = 10000;
 
-void reportRates (benchmark::State& state, int blockSize)
+void reportRates (benchmark::State& state, int blockSize, double sampleRate = benchSampleRate)
 {
     const double frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["rt_factor"] = benchmark::Counter (frames / benchSampleRate, benchmark::Counter::kIsRate);
+    state.counters["rt_factor"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
     state.counters["ns_per_frame"] = benchmark::Counter (frames / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 /** A prepared stereo processor fed with the same block of noise on every call. */
 struct Rig
 {
-    explicit Rig (int size) : blockSize (size), noise (benchChannels, size), buffer (benchChannels, size)
+    explicit Rig (int size, double rate = benchSampleRate) : blockSize (size), noise (benchChannels, size), buffer (benchChannels, size)
     {
         juce::Random random (1);
 
@@ -40,7 +41,7 @@ struct Rig
             for (int i = 0; i < size; ++i)
                 noise.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
-        processor.prepareToPlay (benchSampleRate, size);
+        processor.prepareToPlay (rate, size);
     }
 
     std::atomic<float>& parameter (const juce::String& id) { return *processor.getParameterState().getRawParameterValue (id); }
@@ -64,6 +65,10 @@ struct Rig
 
     void warmUp()
     {
+        // The high bells' matched designs come from a worker; timing starts once they are in.
+        process();
+        processor.settleMatchedDesigns (matchedDesignTimeoutMs);
+
         for (int i = 0; i < warmUpBlocks * 512 / blockSize; ++i)
             process();
     }
@@ -110,13 +115,21 @@ void typicalMix (benchmark::State& state, int eqMode)
     reportRates (state, rig.blockSize);
 }
 
+void setOrderTenBell (Rig& rig, int band) { rig.setBand (band, 0, 6.0f, 4.318f, 1.0f); }
+
+void reportStages (benchmark::State& state, int blockSize, int bands)
+{
+    const double sectionSamples = static_cast<double> (state.iterations()) * blockSize * benchChannels * bands * sectionsPerOrderTenBell;
+    state.counters["ns_per_stage"] = benchmark::Counter (sectionSamples / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 /** Every band a boosted order-10 bell: the most per-sample work the engine can be given. */
 void worstCase (benchmark::State& state)
 {
     Rig rig (static_cast<int> (state.range (0)));
 
     for (int band = 0; band < QuillonEngine::numBands; ++band)
-        rig.setBand (band, 0, 6.0f, 4.318f, 1.0f);
+        setOrderTenBell (rig, band);
 
     rig.warmUp();
 
@@ -124,9 +137,44 @@ void worstCase (benchmark::State& state)
         rig.process();
 
     reportRates (state, rig.blockSize);
-    const double sectionSamples = static_cast<double> (state.iterations()) * rig.blockSize * benchChannels
-                                  * QuillonEngine::numBands * sectionsPerOrderTenBell;
-    state.counters["ns_per_stage"] = benchmark::Counter (sectionSamples / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportStages (state, rig.blockSize, QuillonEngine::numBands);
+}
+
+/** The worst case at another sample rate (block 512): the cost per frame should not change. */
+void worstCaseAtRate (benchmark::State& state)
+{
+    const auto rate = static_cast<double> (state.range (0));
+    Rig rig (512, rate);
+
+    for (int band = 0; band < QuillonEngine::numBands; ++band)
+        setOrderTenBell (rig, band);
+
+    rig.warmUp();
+
+    for (auto _ : state)
+        rig.process();
+
+    reportRates (state, rig.blockSize, rate);
+    reportStages (state, rig.blockSize, QuillonEngine::numBands);
+}
+
+/** N order-10 bells spread evenly over the range (block 512), the other bands flat: the cost
+    per frame should grow in a straight line from Processor/Flat's. */
+void activeBands (benchmark::State& state)
+{
+    const auto count = static_cast<int> (state.range (0));
+    Rig rig (512);
+
+    for (int i = 0; i < count; ++i)
+        setOrderTenBell (rig, count == 1 ? QuillonEngine::numBands / 2 : i * (QuillonEngine::numBands - 1) / (count - 1));
+
+    rig.warmUp();
+
+    for (auto _ : state)
+        rig.process();
+
+    reportRates (state, rig.blockSize);
+    reportStages (state, rig.blockSize, count);
 }
 
 /** All 121 gains moving on every call: smoothing and a redesign per band per sub-block. */
@@ -208,7 +256,7 @@ void prepareAt192kHz (benchmark::State& state)
 }
 
 /** Matched designs over a table of requests (44.1/48/96 kHz, 0.07..0.45 fs, gains, Q, orders):
-    the time per design (median and max, ms) and the share of fits accepted. */
+    the time per design (median, 95th percentile and max, ms) and the share of fits accepted. */
 void matchedDesignTable (benchmark::State& state)
 {
     MatchedBellDesigner designer;
@@ -234,6 +282,7 @@ void matchedDesignTable (benchmark::State& state)
 
     std::sort (times.begin(), times.end());
     state.counters["designs"] = designs;
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
     state.counters["accepted_pct"] = 100.0 * accepted / std::max (designs, 1);
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["max_ms"] = times.back();
@@ -290,6 +339,9 @@ int main (int argc, char** argv)
     for (auto [name, function] : { std::pair { "Processor/Flat", &flat }, std::pair { "Processor/WorstCase", &worstCase },
                                    std::pair { "Processor/FullAutomation", &fullAutomation } })
         benchmark::RegisterBenchmark (name, function)->Arg (512)->Arg (64);
+
+    benchmark::RegisterBenchmark ("Processor/ActiveBands", activeBands)->Arg (1)->Arg (8)->Arg (32)->Arg (121);
+    benchmark::RegisterBenchmark ("Processor/WorstCaseAtRate", worstCaseAtRate)->Arg (44100)->Arg (96000)->Arg (192000);
 
     for (auto [name, mode] : { std::pair { "Processor/TypicalMix", 0 }, std::pair { "Processor/TypicalMixConsole", 1 },
                                std::pair { "Processor/TypicalMixTube", 5 } })

@@ -197,10 +197,16 @@ void SorrelQuillonProcessor::processChunk (juce::AudioBuffer<float>& buffer) noe
 
     syncIsolate();
 
+    // When every band sat still at the first sub-block, the rest of the block needs no look:
+    // nothing ramps, and a host's new values are taken at the next block.
+    bool bandsMoving = true;
+
     for (int start = 0; start < numSamples; start += maxSubBlockSamples)
     {
         const int length = juce::jmin (maxSubBlockSamples, numSamples - start);
-        syncBands (length);
+
+        if (bandsMoving)
+            bandsMoving = syncBands (length);
 
         juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels),
                                             static_cast<size_t> (start), static_cast<size_t> (length));
@@ -310,8 +316,10 @@ void SorrelQuillonProcessor::syncIsolate() noexcept
     }
 }
 
-void SorrelQuillonProcessor::syncBands (int numSamples) noexcept
+bool SorrelQuillonProcessor::syncBands (int numSamples) noexcept
 {
+    bool anyMoving = false;
+
     const auto setTarget = [] (auto& smoother, float target)
     {
         if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
@@ -340,6 +348,8 @@ void SorrelQuillonProcessor::syncBands (int numSamples) noexcept
         if (still && engineHolds (band, gain.getCurrentValue(), q.getCurrentValue(), slope.getCurrentValue()))
             continue;
 
+        anyMoving = true;
+
         setTarget (gain, gainTarget);
         setTarget (q, qTarget);
         setTarget (slope, slopeTarget);
@@ -363,6 +373,8 @@ void SorrelQuillonProcessor::syncBands (int numSamples) noexcept
         if (slopeWasRamping || ! slopeHolds (band, smoothedSlope))
             audioEngine.setBandSlope (band, smoothedSlope);
     }
+
+    return anyMoving;
 }
 
 bool SorrelQuillonProcessor::gainHolds (int band, float gain) const noexcept
@@ -430,15 +442,23 @@ void SorrelQuillonProcessor::updateOutputLevel (const juce::AudioBuffer<float>& 
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
-    double sumOfSquares = 0.0;
+    // Four running sums: one would make every sample wait for the addition before it.
+    std::array<double, 4> sums {};
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* data = buffer.getReadPointer (channel);
+        int i = 0;
 
-        for (int i = 0; i < numSamples; ++i)
-            sumOfSquares += static_cast<double> (data[i]) * data[i];
+        for (; i + 4 <= numSamples; i += 4)
+            for (size_t k = 0; k < sums.size(); ++k)
+                sums[k] += static_cast<double> (data[i + static_cast<int> (k)]) * data[i + static_cast<int> (k)];
+
+        for (; i < numSamples; ++i)
+            sums[0] += static_cast<double> (data[i]) * data[i];
     }
+
+    const double sumOfSquares = (sums[0] + sums[1]) + (sums[2] + sums[3]);
 
     const int count = numChannels * numSamples;
     const float rms = count > 0 ? static_cast<float> (std::sqrt (sumOfSquares / count)) : 0.0f;

@@ -102,7 +102,8 @@ private:
     void pushBandParameters (QuillonEngine& engine) const;
     void syncVoicing() noexcept;
     void syncIsolate() noexcept;
-    void syncBands (int numSamples) noexcept;
+    /** Brings the bands' smoothed values into the engine; false when every band sat still. */
+    bool syncBands (int numSamples) noexcept;
     /** Whether the engine's band already holds a value, within the redesign thresholds. */
     bool gainHolds (int band, float gain) const noexcept;
     bool qHolds (int band, float q) const noexcept;
