@@ -20,8 +20,18 @@ namespace baseline
 #undef LUSK_WAVEFRONT_LANES
 } // namespace baseline
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Everything defined between these is built for the named instruction set.
+#if defined(__clang__)
+ #define LUSK_TARGET_BEGIN_AVX2 _Pragma ("clang attribute push (__attribute__ ((target (\"avx2\"))), apply_to = function)")
+ #define LUSK_TARGET_BEGIN_AVX512 _Pragma ("clang attribute push (__attribute__ ((target (\"avx512f\"))), apply_to = function)")
+ #define LUSK_TARGET_END _Pragma ("clang attribute pop")
+#else
+ #define LUSK_TARGET_BEGIN_AVX2 _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx2\")")
+ #define LUSK_TARGET_BEGIN_AVX512 _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx512f\")")
+ #define LUSK_TARGET_END _Pragma ("GCC pop_options")
+#endif
+
+LUSK_TARGET_BEGIN_AVX2
 namespace avx2
 {
 #define LUSK_WAVEFRONT_LANES 4
@@ -30,11 +40,10 @@ namespace avx2
 #undef LUSK_WAVEFRONT_ISA
 #undef LUSK_WAVEFRONT_LANES
 } // namespace avx2
-#pragma GCC pop_options
+LUSK_TARGET_END
 
 // Eight lanes, and thirty-two registers: a two-band chain keeps all its states in registers.
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+LUSK_TARGET_BEGIN_AVX512
 namespace avx512
 {
 #define LUSK_WAVEFRONT_LANES 8
@@ -43,7 +52,7 @@ namespace avx512
 #undef LUSK_WAVEFRONT_ISA
 #undef LUSK_WAVEFRONT_LANES
 } // namespace avx512
-#pragma GCC pop_options
+LUSK_TARGET_END
 
 std::atomic<bool> baselineForced { false };
 

@@ -205,7 +205,7 @@ template <typename Kind, int numStages>
     Vec previous[numGroups] {}; // each group's outputs of the step before
     const VecMask all = VecMask {} - 1;
 
-    const auto stepAll = [&] (int t, auto everyStageBusy) noexcept __attribute__ ((always_inline))
+    const auto stepAll = [&] (int t, auto everyStageBusy) __attribute__ ((always_inline))
     {
         Vec fresh {};
         put (fresh, stagesPerVector - 1, t < numSamples ? input[t] : Stereo {});
