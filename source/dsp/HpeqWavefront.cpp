@@ -10,10 +10,10 @@
 
 namespace
 {
-// The baseline build for any x86-64 CPU: SSE2, each four-lane vector as two.
+// The baseline build for any x86-64 CPU: SSE2, one stage (both channels) to a register.
 namespace baseline
 {
-#define LUSK_WAVEFRONT_LANES 4
+#define LUSK_WAVEFRONT_LANES 2
 #define LUSK_WAVEFRONT_ISA 0
 #include "dsp/HpeqWavefrontKernel.inl"
 #undef LUSK_WAVEFRONT_ISA

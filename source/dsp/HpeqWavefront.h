@@ -6,7 +6,7 @@
 
 /** The high-order bell's sections run as a wavefront in which neighbouring stages share a
     vector (both channels of each). Three builds of one kernel: a baseline for any x86-64 CPU
-    (two stages to a vector, as SSE2 register pairs), AVX2 (two stages to a register) and
+    (SSE2, one stage to a register), AVX2 (two stages to a register) and
     AVX-512 (four stages to a register, and enough registers to hold a chain's states). All do
     the same operations in the same order (no fused multiply-adds), so they give the same bits. */
 namespace HpeqWavefront

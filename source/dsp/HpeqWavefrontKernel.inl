@@ -1,5 +1,5 @@
 // The kernel of HpeqWavefront, included once per build by HpeqWavefront.cpp with
-// LUSK_WAVEFRONT_LANES (4 or 8 doubles to a vector) and LUSK_WAVEFRONT_ISA (0 baseline, 2 AVX2,
+// LUSK_WAVEFRONT_LANES (2, 4 or 8 doubles to a vector) and LUSK_WAVEFRONT_ISA (0 baseline, 2 AVX2,
 // 5 AVX-512) set. Each inclusion sits in its own namespace, so the builds never stand in for
 // each other at link time.
 
@@ -45,8 +45,11 @@ const HpeqInstance::MatchedBiquad idleBiquad = [] {
 {
 #if LUSK_WAVEFRONT_LANES == 8
     out = __builtin_shufflevector (below, own, 6, 7, 8, 9, 10, 11, 12, 13);
-#else
+#elif LUSK_WAVEFRONT_LANES == 4
     out = __builtin_shufflevector (below, own, 2, 3, 4, 5);
+#else
+    (void) own; // one stage to a vector: its input is the stage below's output
+    out = below;
 #endif
 }
 

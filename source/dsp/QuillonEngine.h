@@ -173,10 +173,13 @@ private:
 
     struct Band
     {
+        // What the audio path reads of every band on every block comes first, in one cache line.
         float gain = 0.0f;
         double q = initialQ;
         int type = bell;
         float slope = 0.0f;
+        std::atomic<bool> bypassed { false };
+        std::atomic<int> channelMode { bothChannels };
 
         std::array<std::unique_ptr<StageFilter>, maxStages> stageFilters;
         int stageCount = 1;
@@ -196,9 +199,6 @@ private:
         float punchEnvelope = 0.0f;
         float punchAttack = 0.0f;
         float punchRelease = 0.0f;
-
-        std::atomic<bool> bypassed { false };
-        std::atomic<int> channelMode { bothChannels };
     };
 
     static size_t index (int band) noexcept { return static_cast<size_t> (band); }
