@@ -236,6 +236,8 @@ private:
     std::array<Band, numBands> bands;
     std::array<Band*, numBands> chain {};
     int chainLength = 0;
+    /** Off, every band runs on its own: the reference that chaining must match to the bit. */
+    bool chainsBands = true;
     std::atomic<int> numChannelModeBands { 0 };
 
     Voicing voicing;

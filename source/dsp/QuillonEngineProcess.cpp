@@ -104,7 +104,7 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
         const int channelMode = b.channelMode.load (std::memory_order_relaxed);
         const bool restricted = midSide && channelMode != bothChannels && scratchFits;
 
-        if (! restricted && ! punchyMode && chainable (b))
+        if (chainsBands && ! restricted && ! punchyMode && chainable (b))
         {
             chain[static_cast<size_t> (chainLength++)] = &b;
             continue;

@@ -7,6 +7,8 @@
 #include "dsp/BellDesign.h"
 #include "dsp/BiquadDesign.h"
 #include "dsp/HpeqWavefront.h"
+#include "dsp/QuillonEngine.h"
+#include "support/EngineTestAccess.h"
 
 // The wavefront kernels against the plain loop (each sample through every section in turn):
 // they must give the same bits, block after block, in every build this CPU runs.
@@ -172,4 +174,55 @@ TEST (HpeqWavefront, EveryBuildGivesThePlainLoopsBitsForEveryStageCountAndBlockL
         }
 }
 
+TEST (HpeqWavefront, BellsChainedTwoToARunSoundAsBellsRunOneByOne)
+{
+    // Shaped bells of every order side by side (notches, a matched high bell and a low cut
+    // between them break the chains), in stereo and mono, at uneven block lengths.
+    const auto shape = [] (QuillonEngine& engine)
+    {
+        for (int band = 0; band < QuillonEngine::numBands; band += 2)
+        {
+            engine.setBandGain (band, band % 4 == 0 ? 6.0f : -4.5f);
+            engine.setBandQ (band, 0.7 + 0.1 * (band % 30));
+            engine.setBandSlope (band, static_cast<float> (band % 10) / 9.0f);
+        }
+
+        engine.setBandFilterType (41, QuillonEngine::notch);
+        engine.setBandFilterType (70, QuillonEngine::lowCut);
+        engine.setBandSlope (70, 0.4f);
+    };
+
+    for (const int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        QuillonEngine chained (false, false), oneByOne (false, false);
+        EngineTestAccess::chainsBands (oneByOne) = false;
+
+        for (auto* engine : { &chained, &oneByOne })
+        {
+            engine->prepare ({ 48000.0, 512, static_cast<juce::uint32> (channels) });
+            shape (*engine);
+        }
+
+        juce::Random random (3);
+
+        for (const int length : { 512, 37, 128, 1, 300 })
+        {
+            juce::AudioBuffer<float> a (channels, length);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    a.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            juce::AudioBuffer<float> b (a);
+            juce::dsp::AudioBlock<float> blockA (a), blockB (b);
+            chained.process (blockA);
+            oneByOne.process (blockB);
+
+            for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * static_cast<size_t> (length)), 0)
+                    << "block of " << length << ", channel " << ch;
+        }
+    }
+}
 } // namespace

@@ -7,4 +7,5 @@
 struct EngineTestAccess
 {
     static QuillonEngine::Voicing& voicing (QuillonEngine& engine) noexcept { return engine.voicing; }
+    static bool& chainsBands (QuillonEngine& engine) noexcept { return engine.chainsBands; }
 };
