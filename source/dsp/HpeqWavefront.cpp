@@ -10,6 +10,21 @@
 
 namespace
 {
+/** A group's unused upper stages: all-zero coefficients and states keep them at zero, and
+    their outputs are never read. Defined outside the builds for wider instruction sets, whose
+    code must never run (here: at load) on a CPU without them. */
+const HpeqWavefront::Section idleSection = [] {
+    HpeqWavefront::Section s;
+    s.b0 = HpeqWavefront::Stereo {};
+    return s;
+}();
+
+const HpeqInstance::MatchedBiquad idleBiquad = [] {
+    HpeqInstance::MatchedBiquad q;
+    q.b0 = HpeqWavefront::Stereo {};
+    return q;
+}();
+
 // The baseline build for any x86-64 CPU: SSE2, one stage (both channels) to a register.
 namespace baseline
 {

@@ -14,20 +14,6 @@ using Vec = double __attribute__ ((vector_size (lanes * sizeof (double))));
 using VecMask = long long __attribute__ ((vector_size (lanes * sizeof (long long))));
 using VecFloat = float __attribute__ ((vector_size (lanes * sizeof (float))));
 
-/** A group's unused upper stages: all-zero coefficients and states keep them at zero, and
-    their outputs are never read. */
-const Section idleSection = [] {
-    Section s;
-    s.b0 = Stereo {};
-    return s;
-}();
-
-const HpeqInstance::MatchedBiquad idleBiquad = [] {
-    HpeqInstance::MatchedBiquad q;
-    q.b0 = Stereo {};
-    return q;
-}();
-
 // Vectors travel by reference: a wide vector passed by value would change the calling
 // convention between the builds.
 [[gnu::always_inline]] inline void put (Vec& v, int slot, Stereo s) noexcept
