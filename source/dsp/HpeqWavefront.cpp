@@ -8,6 +8,12 @@
 #include <type_traits>
 #include <utility>
 
+// Every build must do the same arithmetic: nothing fused into multiply-adds, which clang does
+// where the target has FMA (its AVX-512 does; GCC's targets here carry none).
+#if defined(__clang__)
+ #pragma clang fp contract(off)
+#endif
+
 namespace
 {
 /** A group's unused upper stages: all-zero coefficients and states keep them at zero, and
