@@ -84,7 +84,7 @@ fuzz() {
 tsan=build/tsan
 concurrency_tests='StateConcurrency.*:SpectrumAnalyzer.AProducerAndAConsumerRunTogether:SpectrumAnalyzerRing.*'
 concurrency_tests+=':BandResponseSnapshot.ReadersOnOtherThreadsNeverSeeATornSnapshot:MatchedDesigns.*'
-concurrency_tests+=':ProcessorTest.EditorOpensAndClosesWhileProcessing'
+concurrency_tests+=':ProcessorTest.EditorOpensAndClosesWhileProcessing:HostThreads.*'
 build_tsan() {
   configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DLUSK_BUILD_BENCHMARKS=OFF -DLUSK_SANITIZE=thread \
     -DLUSK_VALIDATION_AUTOMATION_BLOCKS=500

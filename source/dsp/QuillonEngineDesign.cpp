@@ -106,7 +106,7 @@ void QuillonEngine::designNotch (Band& b, double fc)
     // A notch is a deep bell with the band's Q and slope, shaped by the mode like a bell cut;
     // it never plays a matched design.
     designBell (b, fc, applyModeQ (b.q, notchDepthDb), notchDepthDb, false);
-    b.svf.stageCount = 0;
+    b.svf.clearDesign();
 }
 
 void QuillonEngine::designBell (Band& b, double fc, double q, float gainDb, bool matched)

@@ -38,6 +38,33 @@ struct SvfCascade
     bool bandPass = false;
     double outputGain = 1.0;
 
+    /** What the stages are tuned for. A design that differs from the last one only in its
+        gain keeps them: searching the cutoffs costs far more than setting a level. */
+    struct Tuning
+    {
+        enum Kind { untuned, lowCutKind, highCutKind, bandPassKind };
+        Kind kind = untuned;
+        double centreHz = 0.0, q = 0.0, sampleRate = 0.0;
+        float slope = 0.0f;
+
+        bool operator== (const Tuning& other) const noexcept
+        {
+            return kind == other.kind && centreHz == other.centreHz && q == other.q && sampleRate == other.sampleRate
+                   && slope == other.slope;
+        }
+    };
+
+    Tuning tuning;
+    /** The band pass's factor that gives its centre unity gain before the band gain. */
+    double centreNormalisation = 1.0;
+
+    /** No stages run; the next design tunes them afresh. */
+    void clearDesign() noexcept
+    {
+        stageCount = 0;
+        tuning = {};
+    }
+
     /** One sample of channel 0 or 1 through the running stages, the blend and the output gain. */
     double processSample (double input, int channel) noexcept;
 

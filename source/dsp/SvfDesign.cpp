@@ -84,6 +84,15 @@ void designCut (SvfCascade& svf, bool lowCut, double centreHz, double q, float s
 {
     const double fs = sampleRate;
     const double fc = centreHz;
+    const SvfCascade::Tuning tuning { lowCut ? SvfCascade::Tuning::lowCutKind : SvfCascade::Tuning::highCutKind, fc, q, fs, slope };
+
+    if (svf.tuning == tuning)
+    {
+        svf.outputGain = outputLevel (gainDb);
+        return;
+    }
+
+    svf.tuning = tuning;
     svf.lowCut = lowCut;
     svf.bandPass = false;
 
@@ -178,6 +187,15 @@ void designBandPass (SvfCascade& svf, double centreHz, double q, float slope, fl
 {
     const double fs = sampleRate;
     const double fc = centreHz;
+    const SvfCascade::Tuning tuning { SvfCascade::Tuning::bandPassKind, fc, q, fs, slope };
+
+    if (svf.tuning == tuning)
+    {
+        svf.outputGain = svf.centreNormalisation * outputLevel (gainDb);
+        return;
+    }
+
+    svf.tuning = tuning;
     const int n = bandPassStagesPerSide (static_cast<int> (std::rint (9.0 * static_cast<double> (slope))));
     const double narrowStageQ = bandPassStageQScale (n) * q;
 
@@ -250,7 +268,7 @@ void designBandPass (SvfCascade& svf, double centreHz, double q, float slope, fl
     // even where the stage limit near Nyquist moved them.
     const double centre = std::pow (stageMagnitude (highPassStageCutoff, fc, true, stageQ, fs), n)
                           * std::pow (stageMagnitude (lowPassStageCutoff, fc, false, stageQ, fs), n);
-    const double norm = centre > minCentreMagnitude ? 1.0 / centre : 1.0;
-    svf.outputGain = norm * outputLevel (gainDb);
+    svf.centreNormalisation = centre > minCentreMagnitude ? 1.0 / centre : 1.0;
+    svf.outputGain = svf.centreNormalisation * outputLevel (gainDb);
 }
 } // namespace SvfDesign

@@ -52,9 +52,14 @@ SorrelQuillonProcessor::SorrelQuillonProcessor()
 
     audioEngine.prepare ({ constructionSampleRate, static_cast<juce::uint32> (constructionBlockSize), constructionChannels });
     dryBuffer.setSize (constructionChannels, constructionBlockSize);
+    lifetimeGuard.release();
 }
 
-SorrelQuillonProcessor::~SorrelQuillonProcessor() = default;
+SorrelQuillonProcessor::~SorrelQuillonProcessor()
+{
+    if (wrapperType == wrapperType_LV2)
+        lifetimeGuard.hold();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout SorrelQuillonProcessor::createParameterLayout()
 {

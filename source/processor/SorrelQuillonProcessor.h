@@ -9,6 +9,7 @@
 #include "dsp/QuillonEngine.h"
 #include "presets/AbSlots.h"
 #include "processor/DelayLine.h"
+#include "processor/MessageThreadGuard.h"
 
 /** The plug-in: parameters, the audio callback, saved state.
 
@@ -114,6 +115,9 @@ private:
     void feedAnalyzer (const juce::AudioBuffer<float>& buffer) noexcept;
     void updateOutputLevel (const juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Held while an LV2 host builds or destroys the plug-in on its own thread; declared
+        before every member it protects, so it is released after they are gone. */
+    MessageThreadGuard lifetimeGuard { wrapperType == wrapperType_LV2 };
     juce::AudioProcessorValueTreeState parameters;
     QuillonEngine audioEngine { true, false };
     QuillonEngine displayEngine { false, true };
