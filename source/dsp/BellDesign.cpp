@@ -27,13 +27,36 @@ double bandwidthRadians (double centreHz, double q, double sampleRate, bool mode
     return std::min (bandwidth, maxBandwidthRadians);
 }
 
-Coefficients design (double centreHz, double q, float gainDb, int order, double sampleRate, bool modern) noexcept
+bool Tuning::isFor (double centre, double quality, int n, double rate, bool modernMode) const noexcept
+{
+    return order != 0 && centreHz == centre && q == quality && order == std::clamp (n, minOrder, maxOrder) && sampleRate == rate
+           && modern == modernMode;
+}
+
+Tuning tune (double centreHz, double q, int order, double sampleRate, bool modern) noexcept
+{
+    Tuning t;
+    t.centreHz = centreHz;
+    t.q = q;
+    t.sampleRate = sampleRate;
+    t.order = std::clamp (order, minOrder, maxOrder);
+    t.modern = modern;
+    t.c0 = std::cos (2.0 * pi * centreHz / sampleRate);
+    t.tanHalfBandwidth = std::tan (bandwidthRadians (centreHz, q, sampleRate, modern) / 2.0);
+
+    for (int i = 1; i <= t.order / 2; ++i)
+        t.poleSines[static_cast<size_t> (i - 1)] = std::sin ((2.0 * i - 1.0) * pi / (2.0 * t.order));
+
+    return t;
+}
+
+Coefficients design (const Tuning& tuning, float gainDb) noexcept
 {
     Coefficients c;
-    const int n = std::clamp (order, minOrder, maxOrder);
+    const int n = tuning.order;
     const bool boost = gainDb >= 0.0f;
 
-    if (gainDb == 0.0f)
+    if (gainDb == 0.0f || n == 0)
         return c; // flat: the prototype's band-edge gain is undefined at 0 dB
 
     // Butterworth prototype: the band edges sit at half the dB gain (the geometric mean of
@@ -42,9 +65,9 @@ Coefficients design (double centreHz, double q, float gainDb, int order, double 
     const double edgeGainSquared = std::pow (std::sqrt (peakGain), 2.0);
     const double epsilon = std::sqrt ((peakGain * peakGain - edgeGainSquared) / (edgeGainSquared - 1.0));
 
-    c.c0 = std::cos (2.0 * pi * centreHz / sampleRate);
+    c.c0 = tuning.c0;
     const double g = std::pow (peakGain, 1.0 / n);
-    const double beta = std::pow (epsilon, -1.0 / n) * std::tan (bandwidthRadians (centreHz, q, sampleRate, modern) / 2.0);
+    const double beta = std::pow (epsilon, -1.0 / n) * tuning.tanHalfBandwidth;
 
     c.odd = (n % 2) != 0;
     c.numSections = n / 2;
@@ -61,7 +84,7 @@ Coefficients design (double centreHz, double q, float gainDb, int order, double 
 
     for (int i = 1; i <= c.numSections; ++i)
     {
-        const double s = std::sin ((2.0 * i - 1.0) * pi / (2.0 * n));
+        const double s = tuning.poleSines[static_cast<size_t> (i - 1)];
         const double g2b2 = g * g * beta * beta;
         const double b2 = beta * beta;
 
@@ -82,5 +105,10 @@ Coefficients design (double centreHz, double q, float gainDb, int order, double 
     }
 
     return c;
+}
+
+Coefficients design (double centreHz, double q, float gainDb, int order, double sampleRate, bool modern) noexcept
+{
+    return design (tune (centreHz, q, order, sampleRate, modern), gainDb);
 }
 } // namespace BellDesign

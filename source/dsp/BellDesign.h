@@ -43,6 +43,24 @@ int orderForSlope (float slope) noexcept;
 /** The bell's bandwidth in rad/sample between its half-dB-gain frequencies. */
 double bandwidthRadians (double centreHz, double q, double sampleRate, bool modern) noexcept;
 
+/** What a bell's design takes from its centre, Q, order and sample rate, whatever its gain:
+    worked out once while only the gain moves. */
+struct Tuning
+{
+    double centreHz = 0.0, q = 0.0, sampleRate = 0.0;
+    int order = 0;
+    bool modern = false;
+
+    double c0 = 1.0;               // cos w0
+    double tanHalfBandwidth = 0.0; // tan (dw / 2)
+    std::array<double, maxSections> poleSines {}; // sin ((2i - 1) pi / 2N) of section i
+
+    bool isFor (double centreHz, double q, int order, double sampleRate, bool modern) const noexcept;
+};
+
+Tuning tune (double centreHz, double q, int order, double sampleRate, bool modern) noexcept;
+
 /** The sections of a bell of `gainDb` (boost, or for a negative gain the exact inverse). */
+Coefficients design (const Tuning& tuning, float gainDb) noexcept;
 Coefficients design (double centreHz, double q, float gainDb, int order, double sampleRate, bool modern) noexcept;
 } // namespace BellDesign

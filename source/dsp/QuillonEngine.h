@@ -8,6 +8,7 @@
 
 #include "dsp/BandCodes.h"
 #include "dsp/BandResponseSnapshot.h"
+#include "dsp/BiquadDesign.h"
 #include "dsp/ColouringStage.h"
 #include "dsp/FrequencyTable.h"
 #include "dsp/HpeqInstance.h"
@@ -191,6 +192,8 @@ private:
         std::array<int, 2> hpeqCrossfade {};
         bool hpeqActive = false;
         int designKey = 0;
+        /** The gain-free part of the bell's last design. */
+        BellDesign::Tuning bellTuning;
 
         SvfCascade svf;
 
@@ -213,6 +216,7 @@ private:
     void designShelves (Band& b, double fc, double q);
     void designAllPass (Band& b, double fc, double q);
     void setStageDesign (Band& b, int slot, int type, double fc, double q, float gainDb);
+    void setStageValues (Band& b, int slot, const BiquadDesign::Values& values);
     void switchHpeqInstance (Band& b) noexcept;
     BellDesign::Coefficients bilinearBell (int band) const noexcept;
 

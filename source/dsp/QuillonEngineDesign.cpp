@@ -153,12 +153,21 @@ void QuillonEngine::designBell (Band& b, double fc, double q, float gainDb, bool
     if (! matched && b.hpeq[static_cast<size_t> (b.activeHpeq)].matchedActive)
         switchHpeqInstance (b);
 
-    b.hpeq[static_cast<size_t> (b.activeHpeq)].setDesign (BellDesign::design (fc, q, gainDb, order, sampleRate, voicing.eqMode == modern));
+    const bool modernShape = voicing.eqMode == modern;
+
+    if (! b.bellTuning.isFor (fc, q, order, sampleRate, modernShape))
+        b.bellTuning = BellDesign::tune (fc, q, order, sampleRate, modernShape);
+
+    b.hpeq[static_cast<size_t> (b.activeHpeq)].setDesign (BellDesign::design (b.bellTuning, gainDb));
 }
 
 void QuillonEngine::setStageDesign (Band& b, int slot, int type, double fc, double q, float gainDb)
 {
-    const auto values = BiquadDesign::design (type, sampleRate, fc, q, gainDb);
+    setStageValues (b, slot, BiquadDesign::design (type, sampleRate, fc, q, gainDb));
+}
+
+void QuillonEngine::setStageValues (Band& b, int slot, const BiquadDesign::Values& values)
+{
     const auto s = static_cast<size_t> (slot);
 
     // Copied into the running filter's own storage, so its state and memory stay untouched.
@@ -175,8 +184,11 @@ void QuillonEngine::designShelves (Band& b, double fc, double q)
     b.stageCount = n;
     const float stageGain = b.gain / static_cast<float> (n);
 
+    // The shelf's stages are alike: one design serves them all.
+    const auto stage = BiquadDesign::design (b.type, sampleRate, fc, q, stageGain);
+
     for (int slot = 0; slot < n; ++slot)
-        setStageDesign (b, slot, b.type, fc, q, stageGain);
+        setStageValues (b, slot, stage);
 
     if (voicing.eqMode == modern)
     {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "support/CutModel.h"
 #include "support/EngineRig.h"
 
@@ -148,52 +146,6 @@ TEST (Cuts, HighCutAtTheTopBandStaysBelowNyquistLimits)
         const double minusThree = response.crossing (1000.0, 0.5 * fs - 1.0, -3.0);
         EXPECT_LE (minusThree, EngineRig::bandHz (120) + 1.0);
         EXPECT_GT (minusThree, 0.43 * fs);
-    }
-}
-
-struct Setting
-{
-    int type;
-    float gainDb;
-    double q;
-    float slope;
-};
-
-// A cut or band pass keeps its tuned stages when only its gain moves; whatever the band went
-// through before, it must sound as the same setting designed afresh.
-TEST (Cuts, ABandSoundsAsItsSettingDesignedAfreshWhateverItWasBefore)
-{
-    constexpr int band = 60;
-    const std::vector<std::vector<Setting>> paths {
-        { { QuillonEngine::lowCut, 0.0f, 0.7071, 0.4f }, { QuillonEngine::lowCut, 6.0f, 0.7071, 0.4f } },
-        // At the Q a cut takes when the type changes, so that nothing but the type moves.
-        { { QuillonEngine::lowCut, 6.0f, QuillonEngine::cutDefaultQ, 0.4f },
-          { QuillonEngine::notch, 6.0f, QuillonEngine::cutDefaultQ, 0.4f },
-          { QuillonEngine::lowCut, 6.0f, QuillonEngine::cutDefaultQ, 0.4f } },
-        { { QuillonEngine::highCut, -3.0f, 4.0, 0.7f }, { QuillonEngine::highCut, -3.0f, 0.9, 0.7f } },
-        { { QuillonEngine::highCut, 0.0f, 1.0, 0.2f }, { QuillonEngine::lowCut, 0.0f, 1.0, 0.2f } },
-        { { QuillonEngine::bandPass, 0.0f, 2.0, 0.3f }, { QuillonEngine::bandPass, -6.0f, 2.0, 0.3f } },
-        { { QuillonEngine::bandPass, 3.0f, 0.3, 0.5f }, { QuillonEngine::lowCut, 3.0f, 0.3, 0.5f }, { QuillonEngine::bandPass, 3.0f, 0.3, 0.5f } },
-        { { QuillonEngine::lowCut, 0.0f, 0.7071, 0.1f }, { QuillonEngine::lowCut, 0.0f, 0.7071, 0.9f } },
-    };
-
-    for (size_t p = 0; p < paths.size(); ++p)
-    {
-        SCOPED_TRACE (::testing::Message() << "path " << p);
-        EngineRig travelled (48000.0), fresh (48000.0);
-
-        for (const auto& s : paths[p])
-            travelled.setBand (band, s.type, s.gainDb, s.q, s.slope);
-
-        const auto& last = paths[p].back();
-        fresh.setBand (band, last.type, last.gainDb, last.q, last.slope);
-
-        const auto heard = travelled.response();
-        const auto expected = fresh.response();
-        const double fc = EngineRig::bandHz (band);
-
-        for (double f : { fc / 8.0, fc / 2.0, fc, 2.0 * fc, 8.0 * fc })
-            EXPECT_NEAR (heard.gainDb (f), expected.gainDb (f), 1e-6) << f << " Hz";
     }
 }
 

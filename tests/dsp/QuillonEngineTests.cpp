@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include "dsp/QuillonEngine.h"
+#include "support/EngineRig.h"
 
 namespace
 {
@@ -260,6 +262,59 @@ TEST_F (QuillonEngineTest, RunTimeResetClearsStatesAndKeepsSettings)
     fresh.prepare ({ sampleRate, blockSize, 2 });
     fresh.setIsolate (true, 80);
     EXPECT_EQ (impulseResponse (engine, 1024), impulseResponse (fresh, 1024));
+}
+
+struct Setting
+{
+    int type;
+    float gainDb;
+    double q;
+    float slope;
+};
+
+// A band keeps the gain-free part of its design (a cut's or band pass's tuned stages, a bell's
+// tuning) while only its gain moves; whatever it went through before, it must sound as the
+// same setting designed afresh.
+TEST (QuillonEngineRedesign, ABandSoundsAsItsSettingDesignedAfreshWhateverItWasBefore)
+{
+    constexpr int band = 60;
+    const std::vector<std::vector<Setting>> paths {
+        { { QuillonEngine::lowCut, 0.0f, 0.7071, 0.4f }, { QuillonEngine::lowCut, 6.0f, 0.7071, 0.4f } },
+        // At the Q a cut takes when the type changes, so that nothing but the type moves.
+        { { QuillonEngine::lowCut, 6.0f, QuillonEngine::cutDefaultQ, 0.4f },
+          { QuillonEngine::notch, 6.0f, QuillonEngine::cutDefaultQ, 0.4f },
+          { QuillonEngine::lowCut, 6.0f, QuillonEngine::cutDefaultQ, 0.4f } },
+        { { QuillonEngine::highCut, -3.0f, 4.0, 0.7f }, { QuillonEngine::highCut, -3.0f, 0.9, 0.7f } },
+        { { QuillonEngine::highCut, 0.0f, 1.0, 0.2f }, { QuillonEngine::lowCut, 0.0f, 1.0, 0.2f } },
+        { { QuillonEngine::bandPass, 0.0f, 2.0, 0.3f }, { QuillonEngine::bandPass, -6.0f, 2.0, 0.3f } },
+        { { QuillonEngine::bandPass, 3.0f, 0.3, 0.5f }, { QuillonEngine::lowCut, 3.0f, 0.3, 0.5f }, { QuillonEngine::bandPass, 3.0f, 0.3, 0.5f } },
+        { { QuillonEngine::lowCut, 0.0f, 0.7071, 0.1f }, { QuillonEngine::lowCut, 0.0f, 0.7071, 0.9f } },
+        { { QuillonEngine::bell, 3.0f, 2.0, 0.5f }, { QuillonEngine::bell, -6.0f, 2.0, 0.5f } },
+        { { QuillonEngine::bell, 3.0f, 2.0, 0.5f }, { QuillonEngine::bell, 3.0f, 5.0, 0.5f } },
+        { { QuillonEngine::bell, 3.0f, 2.0, 0.5f }, { QuillonEngine::bell, 3.0f, 5.0, 0.5f }, { QuillonEngine::bell, 3.0f, 2.0, 0.5f } },
+        { { QuillonEngine::bell, -4.0f, 1.0, 0.2f }, { QuillonEngine::bell, -4.0f, 1.0, 0.9f } },
+        { { QuillonEngine::bell, 6.0f, 3.0, 1.0f }, { QuillonEngine::notch, 6.0f, 3.0, 1.0f }, { QuillonEngine::bell, 6.0f, 3.0, 1.0f } },
+        { { QuillonEngine::lowShelf, 4.0f, 0.7, 0.3f }, { QuillonEngine::lowShelf, -2.0f, 0.7, 0.3f } },
+    };
+
+    for (size_t p = 0; p < paths.size(); ++p)
+    {
+        SCOPED_TRACE (::testing::Message() << "path " << p);
+        EngineRig travelled (48000.0), fresh (48000.0);
+
+        for (const auto& s : paths[p])
+            travelled.setBand (band, s.type, s.gainDb, s.q, s.slope);
+
+        const auto& last = paths[p].back();
+        fresh.setBand (band, last.type, last.gainDb, last.q, last.slope);
+
+        const auto heard = travelled.response();
+        const auto expected = fresh.response();
+        const double fc = EngineRig::bandHz (band);
+
+        for (double f : { fc / 8.0, fc / 2.0, fc, 2.0 * fc, 8.0 * fc })
+            EXPECT_NEAR (heard.gainDb (f), expected.gainDb (f), 1e-6) << f << " Hz";
+    }
 }
 
 TEST (QuillonEngineTables, FilterTypeNamesAndShelfStages)
