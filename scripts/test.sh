@@ -92,8 +92,9 @@ build_tsan() {
 }
 test_tsan() {
   on_display "$tsan/tests/LuskTests" --gtest_filter="$concurrency_tests"
-  # The VST3 only: JUCE's LV2 wrapper builds and destroys the plug-in on the host's thread
-  # while its own message thread runs the parameter tree's timer, which TSan reports.
+  # The VST3 only: JUCE's LV2 hosting code writes the plug-in's control ports on the restoring
+  # thread while the audio thread reads them, a race on the host's side that TSan reports. The
+  # plug-in's side of an LV2 host's threads is the HostThreads test above.
   (cd "$tsan" && on_display ctest --output-on-failure -R '^validation\.vst3$')
 }
 
