@@ -44,14 +44,18 @@ struct Rig
         processor.prepareToPlay (rate, size);
     }
 
-    std::atomic<float>& parameter (const juce::String& id) { return *processor.getParameterState().getRawParameterValue (id); }
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor.getParameterState().getParameter (id); }
+
+    /** As a host's automation sets a value. */
+    static void set (juce::RangedAudioParameter& p, float value) { p.setValueNotifyingHost (p.convertTo0to1 (value)); }
+    void set (const juce::String& id, float value) { set (parameter (id), value); }
 
     void setBand (int band, int type, float gainDb, float q, float slope)
     {
-        parameter (SorrelQuillonProcessor::getBandTypeParamID (band)).store (static_cast<float> (type));
-        parameter (SorrelQuillonProcessor::getBandParamID (band)).store (gainDb);
-        parameter (SorrelQuillonProcessor::getBandQParamID (band)).store (q);
-        parameter (SorrelQuillonProcessor::getBandSlopeParamID (band)).store (slope);
+        set (SorrelQuillonProcessor::getBandTypeParamID (band), static_cast<float> (type));
+        set (SorrelQuillonProcessor::getBandParamID (band), gainDb);
+        set (SorrelQuillonProcessor::getBandQParamID (band), q);
+        set (SorrelQuillonProcessor::getBandSlopeParamID (band), slope);
     }
 
     void process()
@@ -94,7 +98,7 @@ void flat (benchmark::State& state)
 void typicalMix (benchmark::State& state, int eqMode)
 {
     Rig rig (static_cast<int> (state.range (0)));
-    rig.parameter ("eqMode").store (static_cast<float> (eqMode));
+    rig.set ("eqMode", static_cast<float> (eqMode));
     const struct { int band; float gain, q, slope; } bells[] = {
         { 12, 3.0f, 1.0f, 0.0f }, { 24, -4.0f, 2.0f, 0.1f }, { 36, 2.0f, 4.3f, 0.2f }, { 48, -6.0f, 8.0f, 0.3f },
         { 60, 1.5f, 0.7f, 0.0f }, { 72, -2.5f, 3.0f, 0.1f }, { 84, 4.0f, 1.5f, 0.2f }, { 96, -3.0f, 6.0f, 0.3f },
@@ -181,7 +185,7 @@ void activeBands (benchmark::State& state)
 void fullAutomation (benchmark::State& state)
 {
     Rig rig (static_cast<int> (state.range (0)));
-    std::vector<std::atomic<float>*> gains;
+    std::vector<juce::RangedAudioParameter*> gains;
 
     for (int band = 0; band < QuillonEngine::numBands; ++band)
     {
@@ -197,7 +201,7 @@ void fullAutomation (benchmark::State& state)
         gain = gain > 10.0f ? -10.0f : gain + 0.37f;
 
         for (auto* g : gains)
-            g->store (gain);
+            Rig::set (*g, gain);
 
         rig.process();
     }

@@ -125,6 +125,8 @@ void SorrelQuillonProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     mixSmoother.reset (smoothingSteps);
     mixSmoother.setCurrentAndTargetValue (mixParam->load());
+    // The engine and the smoothers were set anew: every band is looked at in the first block.
+    bandsNotAtRest.fill (~std::uint64_t { 0 });
 
     analyzer.reset (sampleRate);
     announceParameterValues();
@@ -323,63 +325,83 @@ void SorrelQuillonProcessor::syncIsolate() noexcept
 
 bool SorrelQuillonProcessor::syncBands (int numSamples) noexcept
 {
+    auto visit = bandChanges.take();
     bool anyMoving = false;
 
+    for (size_t word = 0; word < visit.size(); ++word)
+    {
+        auto bits = visit[word] | bandsNotAtRest[word];
+        std::uint64_t notAtRest = 0;
+
+        while (bits != 0)
+        {
+            const int bit = __builtin_ctzll (bits);
+            bits &= bits - 1;
+            const int band = static_cast<int> (word) * BandChangeMarks::bitsPerWord + bit;
+
+            if (band < QuillonEngine::numBands && syncBand (band, numSamples))
+                notAtRest |= std::uint64_t { 1 } << bit;
+        }
+
+        bandsNotAtRest[word] = notAtRest;
+        anyMoving = anyMoving || notAtRest != 0;
+    }
+
+    return anyMoving;
+}
+
+bool SorrelQuillonProcessor::syncBand (int band, int numSamples) noexcept
+{
     const auto setTarget = [] (auto& smoother, float target)
     {
         if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
             smoother.setTargetValue (target);
     };
 
-    for (int band = 0; band < QuillonEngine::numBands; ++band)
-    {
-        const auto i = static_cast<size_t> (band);
-        const auto& p = bandParams[i];
-        auto& gain = gainSmoothers[i];
-        auto& q = qSmoothers[i];
-        auto& slope = slopeSmoothers[i];
+    const auto i = static_cast<size_t> (band);
+    const auto& p = bandParams[i];
+    auto& gain = gainSmoothers[i];
+    auto& q = qSmoothers[i];
+    auto& slope = slopeSmoothers[i];
 
-        const float gainTarget = p.gain->load();
-        const float qTarget = p.q->load();
-        const float slopeTarget = p.slope->load();
-        const int type = truncateToInt (p.type->load());
+    const float gainTarget = p.gain->load();
+    const float qTarget = p.q->load();
+    const float slopeTarget = p.slope->load();
+    const int type = truncateToInt (p.type->load());
 
-        // Most bands sit still: nothing ramps, nothing moved, and the engine already holds what
-        // the smoothers hold (a type switch or a prepare may have changed the engine's Q).
-        const bool still = ! gain.isSmoothing() && ! q.isSmoothing() && ! slope.isSmoothing() && gainTarget == gain.getTargetValue()
-                           && qTarget == q.getTargetValue() && slopeTarget == slope.getTargetValue()
-                           && type == audioEngine.getBandType (band);
+    // At rest: nothing ramps, nothing moved, and the engine already holds what the smoothers
+    // hold (a type switch or a prepare may have changed the engine's Q).
+    const bool still = ! gain.isSmoothing() && ! q.isSmoothing() && ! slope.isSmoothing() && gainTarget == gain.getTargetValue()
+                       && qTarget == q.getTargetValue() && slopeTarget == slope.getTargetValue()
+                       && type == audioEngine.getBandType (band);
 
-        if (still && engineHolds (band, gain.getCurrentValue(), q.getCurrentValue(), slope.getCurrentValue()))
-            continue;
+    if (still && engineHolds (band, gain.getCurrentValue(), q.getCurrentValue(), slope.getCurrentValue()))
+        return false;
 
-        anyMoving = true;
+    setTarget (gain, gainTarget);
+    setTarget (q, qTarget);
+    setTarget (slope, slopeTarget);
 
-        setTarget (gain, gainTarget);
-        setTarget (q, qTarget);
-        setTarget (slope, slopeTarget);
+    if (type != audioEngine.getBandType (band))
+        audioEngine.setBandFilterType (band, type);
 
-        if (type != audioEngine.getBandType (band))
-            audioEngine.setBandFilterType (band, type);
+    const bool gainWasRamping = gain.isSmoothing();
+    const bool qWasRamping = q.isSmoothing();
+    const bool slopeWasRamping = slope.isSmoothing();
+    const float smoothedGain = gain.skip (numSamples);
+    const float smoothedQ = q.skip (numSamples);
+    const float smoothedSlope = slope.skip (numSamples);
 
-        const bool gainWasRamping = gain.isSmoothing();
-        const bool qWasRamping = q.isSmoothing();
-        const bool slopeWasRamping = slope.isSmoothing();
-        const float smoothedGain = gain.skip (numSamples);
-        const float smoothedQ = q.skip (numSamples);
-        const float smoothedSlope = slope.skip (numSamples);
+    if (gainWasRamping || ! gainHolds (band, smoothedGain))
+        audioEngine.setBandGain (band, smoothedGain);
 
-        if (gainWasRamping || ! gainHolds (band, smoothedGain))
-            audioEngine.setBandGain (band, smoothedGain);
+    if (qWasRamping || ! qHolds (band, smoothedQ))
+        audioEngine.setBandQ (band, smoothedQ);
 
-        if (qWasRamping || ! qHolds (band, smoothedQ))
-            audioEngine.setBandQ (band, smoothedQ);
+    if (slopeWasRamping || ! slopeHolds (band, smoothedSlope))
+        audioEngine.setBandSlope (band, smoothedSlope);
 
-        if (slopeWasRamping || ! slopeHolds (band, smoothedSlope))
-            audioEngine.setBandSlope (band, smoothedSlope);
-    }
-
-    return anyMoving;
+    return true;
 }
 
 bool SorrelQuillonProcessor::gainHolds (int band, float gain) const noexcept

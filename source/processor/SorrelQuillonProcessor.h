@@ -8,6 +8,7 @@
 #include "analysis/SpectrumAnalyzer.h"
 #include "dsp/QuillonEngine.h"
 #include "presets/AbSlots.h"
+#include "processor/BandChangeMarks.h"
 #include "processor/DelayLine.h"
 #include "processor/MessageThreadGuard.h"
 
@@ -103,8 +104,11 @@ private:
     void pushBandParameters (QuillonEngine& engine) const;
     void syncVoicing() noexcept;
     void syncIsolate() noexcept;
-    /** Brings the bands' smoothed values into the engine; false when every band sat still. */
+    /** Brings the smoothed values of the bands that changed or still ramp into the engine;
+        false when every band is at rest. */
     bool syncBands (int numSamples) noexcept;
+    /** One band's part of syncBands; false when the band is at rest. */
+    bool syncBand (int band, int numSamples) noexcept;
     /** Whether the engine's band already holds a value, within the redesign thresholds. */
     bool gainHolds (int band, float gain) const noexcept;
     bool qHolds (int band, float q) const noexcept;
@@ -119,6 +123,7 @@ private:
         before every member it protects, so it is released after they are gone. */
     MessageThreadGuard lifetimeGuard { wrapperType == wrapperType_LV2 };
     juce::AudioProcessorValueTreeState parameters;
+    BandChangeMarks bandChanges { parameters, QuillonEngine::numBands };
     QuillonEngine audioEngine { true, false };
     QuillonEngine displayEngine { false, true };
     SpectrumAnalyzer analyzer;
@@ -142,6 +147,9 @@ private:
     std::array<QSmoother, QuillonEngine::numBands> qSmoothers;
     std::array<LinearSmoother, QuillonEngine::numBands> slopeSmoothers;
     LinearSmoother mixSmoother;
+    /** Audio thread's own: bands still ramping or not yet holding their values in the engine,
+        looked at in every block until they come to rest. */
+    BandChangeMarks::Marks bandsNotAtRest {};
 
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;

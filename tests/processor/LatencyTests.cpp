@@ -23,7 +23,11 @@ protected:
         ASSERT_GT (latency, 0);
     }
 
-    void set (const juce::String& id, float value) { processor.getParameterState().getRawParameterValue (id)->store (value); }
+    void set (const juce::String& id, float value)
+    {
+        auto* parameter = processor.getParameterState().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
 
     /** Runs `input` through the processor in host blocks and returns channel 0 of the output. */
     std::vector<double> run (std::vector<float> input)

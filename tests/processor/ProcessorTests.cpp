@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "AllocationCounter.h"
 #include "dsp/HpeqWavefront.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -191,6 +193,52 @@ TEST_F (ProcessorTest, GainStepRampsOverTwentyMillisecondsWithARedesignPerSubBlo
     EXPECT_EQ (engine.getBandGain (53), 12.0f); // the ramp ends exactly on the target
 }
 
+TEST_F (ProcessorTest, EachBandParameterSetOnAnotherThreadReachesItsBandWhileTheOthersRest)
+{
+    prepare (128);
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    auto& engine = processor.getAudioEngine();
+
+    const auto settle = [&]
+    {
+        for (int block = 0; block < 12; ++block) // longer than the 20 ms ramp
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    settle(); // every band at rest before the host moves one
+
+    struct Case { const char* name; juce::String (*id) (int); float value; double (*read) (QuillonEngine&, int); };
+    const Case cases[] = {
+        { "gain", &SorrelQuillonProcessor::getBandParamID, 9.0f, [] (QuillonEngine& e, int b) { return static_cast<double> (e.getBandGain (b)); } },
+        { "Q", &SorrelQuillonProcessor::getBandQParamID, 2.0f, [] (QuillonEngine& e, int b) { return static_cast<double> (e.getBandQ (b)); } },
+        { "slope", &SorrelQuillonProcessor::getBandSlopeParamID, 0.5f, [] (QuillonEngine& e, int b) { return static_cast<double> (e.getBandSlope (b)); } },
+        { "type", &SorrelQuillonProcessor::getBandTypeParamID, 1.0f, [] (QuillonEngine& e, int b) { return static_cast<double> (e.getBandType (b)); } },
+    };
+
+    // The first and last bands of each word of change marks, and the last band.
+    for (const int band : { 0, 63, 64, 120 })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + " of band " + std::to_string (band));
+            const double before = c.read (engine, band);
+            const double neighbour = c.read (engine, band == 0 ? 1 : band - 1);
+
+            std::thread host ([&] { setParameter (c.id (band), c.value); });
+            host.join();
+            settle();
+
+            EXPECT_NE (before, c.value);
+            EXPECT_NEAR (c.read (engine, band), c.value, 1e-4);
+            EXPECT_EQ (c.read (engine, band == 0 ? 1 : band - 1), neighbour);
+        }
+    }
+}
+
 TEST_F (ProcessorTest, HostBlocksAreSplitIntoSubBlocksOfAtMost128)
 {
     prepare (512);
@@ -362,17 +410,21 @@ TEST_F (ProcessorTest, SteadyStateProcessingDoesNotAllocateEvenWhileAutomated)
 
         processor.processBlock (buffer, midi); // first call may settle lazily built state
 
-        struct BandPointers { std::atomic<float> *gain, *q, *slope, *type; };
-        std::vector<BandPointers> bands;
+        // Written as a host's automation writes them, on the audio thread between blocks.
+        const auto parameter = [&state] (const juce::String& id) { return state.getParameter (id); };
+        const auto set = [] (juce::RangedAudioParameter* p, float value) { p->setValueNotifyingHost (p->convertTo0to1 (value)); };
+
+        struct BandParameters { juce::RangedAudioParameter *gain, *q, *slope, *type; };
+        std::vector<BandParameters> bands;
         for (int band = 0; band < QuillonEngine::numBands; ++band)
-            bands.push_back ({ state.getRawParameterValue (SorrelQuillonProcessor::getBandParamID (band)),
-                               state.getRawParameterValue (SorrelQuillonProcessor::getBandQParamID (band)),
-                               state.getRawParameterValue (SorrelQuillonProcessor::getBandSlopeParamID (band)),
-                               state.getRawParameterValue (SorrelQuillonProcessor::getBandTypeParamID (band)) });
-        auto* mix = state.getRawParameterValue ("mix");
-        auto* selectedBand = state.getRawParameterValue ("selectedBand");
-        auto* eqMode = state.getRawParameterValue ("eqMode");
-        auto* shelfDip = state.getRawParameterValue ("shelfDip");
+            bands.push_back ({ parameter (SorrelQuillonProcessor::getBandParamID (band)),
+                               parameter (SorrelQuillonProcessor::getBandQParamID (band)),
+                               parameter (SorrelQuillonProcessor::getBandSlopeParamID (band)),
+                               parameter (SorrelQuillonProcessor::getBandTypeParamID (band)) });
+        auto* mix = parameter ("mix");
+        auto* selectedBand = parameter ("selectedBand");
+        auto* eqMode = parameter ("eqMode");
+        auto* shelfDip = parameter ("shelfDip");
 
         AllocationCounter counter;
 
@@ -383,16 +435,16 @@ TEST_F (ProcessorTest, SteadyStateProcessingDoesNotAllocateEvenWhileAutomated)
 
             for (size_t band = 0; band < bands.size(); ++band)
             {
-                bands[band].gain->store (24.0f * phase - 12.0f);
-                bands[band].q->store (0.5f + 19.5f * phase);
-                bands[band].slope->store (phase);
-                bands[band].type->store (static_cast<float> ((band + static_cast<size_t> (block)) % 8));
+                set (bands[band].gain, 24.0f * phase - 12.0f);
+                set (bands[band].q, 0.5f + 19.5f * phase);
+                set (bands[band].slope, phase);
+                set (bands[band].type, static_cast<float> ((band + static_cast<size_t> (block)) % 8));
             }
 
-            mix->store (phase);
-            eqMode->store (static_cast<float> (block % 6)); // every mode change redesigns all bands
-            shelfDip->store (phase);
-            selectedBand->store (static_cast<float> (block % 121));
+            set (mix, phase);
+            set (eqMode, static_cast<float> (block % 6)); // every mode change redesigns all bands
+            set (shelfDip, phase);
+            set (selectedBand, static_cast<float> (block % 121));
             processor.isolateRequested = block % 3 == 0;
             processor.processBlock (buffer, midi);
         }
