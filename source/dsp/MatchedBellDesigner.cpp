@@ -218,6 +218,29 @@ void MatchedBellDesigner::buildTarget (double sampleRate, double f0, double q, f
     }
 }
 
+namespace
+{
+/** Givens rotation that zeroes x[i] against rRow[i], carrying the right-hand sides along
+    (values here are far from overflow, so the plain root is safe and much cheaper than hypot). */
+inline void rotateInto (double* __restrict rRow, double& rRhs, double* __restrict x, double& value, int i, int unknowns) noexcept
+{
+    const double rho = std::sqrt (rRow[i] * rRow[i] + x[i] * x[i]);
+    const double c = rRow[i] / rho;
+    const double s = x[i] / rho;
+
+    for (int j = i; j < unknowns; ++j)
+    {
+        const double top = c * rRow[j] + s * x[j];
+        x[j] = -s * rRow[j] + c * x[j];
+        rRow[j] = top;
+    }
+
+    const double top = c * rRhs + s * value;
+    value = -s * rRhs + c * value;
+    rRhs = top;
+}
+} // namespace
+
 void MatchedBellDesigner::fold (const double* row, double value, int unknowns) noexcept
 {
     std::array<double, maxUnknowns> x {};
@@ -238,23 +261,34 @@ void MatchedBellDesigner::fold (const double* row, double value, int unknowns) n
             return;
         }
 
-        // Givens rotation that zeroes x[i] against R[i][i] (values here are far from overflow,
-        // so the plain root is safe and much cheaper than hypot).
-        const double rho = std::sqrt (r[ii][ii] * r[ii][ii] + x[ii] * x[ii]);
-        const double c = r[ii][ii] / rho;
-        const double s = x[ii] / rho;
+        rotateInto (r[ii].data(), rhs[ii], x.data(), value, i, unknowns);
+    }
+}
 
-        for (int j = i; j < unknowns; ++j)
+void MatchedBellDesigner::foldBatch (FoldRows& rows, std::array<double, foldBatchRows>& values, int count, int unknowns) noexcept
+{
+    // Until R is full a row may end up as one of its rows: those go in one at a time.
+    if (! std::all_of (rowSet.begin(), rowSet.begin() + unknowns, [] (bool set) { return set; }))
+    {
+        for (int b = 0; b < count; ++b)
+            fold (rows[static_cast<size_t> (b)].data(), values[static_cast<size_t> (b)], unknowns);
+
+        return;
+    }
+
+    // Row b at level i needs only R's row i as rows 0..b-1 left it at level i, so this order
+    // does the same operations on the same values as folding the rows one after another.
+    for (int i = 0; i < unknowns; ++i)
+    {
+        const auto ii = static_cast<size_t> (i);
+
+        for (int b = 0; b < count; ++b)
         {
-            const auto jj = static_cast<size_t> (j);
-            const double top = c * r[ii][jj] + s * x[jj];
-            x[jj] = -s * r[ii][jj] + c * x[jj];
-            r[ii][jj] = top;
-        }
+            auto& x = rows[static_cast<size_t> (b)];
 
-        const double top = c * rhs[ii] + s * value;
-        value = -s * rhs[ii] + c * value;
-        rhs[ii] = top;
+            if (x[ii] != 0.0)
+                rotateInto (r[ii].data(), rhs[ii], x.data(), values[static_cast<size_t> (b)], i, unknowns);
+        }
     }
 }
 
@@ -268,7 +302,9 @@ bool MatchedBellDesigner::solve (int order, double* solution) noexcept
     rhs.fill (0.0);
     rowSet.fill (false);
 
-    std::array<double, maxUnknowns> re {}, im {};
+    FoldRows rows {};
+    std::array<double, foldBatchRows> values {};
+    int pending = 0;
 
     // Unknowns: b0..bM, then a1..aM. Per bin: B(e^jw) - T (A(e^jw) - 1) = T, weighted.
     for (int k = 0; k < numBins; ++k)
@@ -279,6 +315,9 @@ bool MatchedBellDesigner::solve (int order, double* solution) noexcept
 
         const auto step = std::polar (1.0, -w);
         std::complex<double> e (1.0, 0.0); // e^(-j w i), advanced by one rotation per i
+
+        auto& re = rows[static_cast<size_t> (pending)];
+        auto& im = rows[static_cast<size_t> (pending + 1)];
 
         for (int i = 0; i <= order; ++i, e *= step)
         {
@@ -293,8 +332,15 @@ bool MatchedBellDesigner::solve (int order, double* solution) noexcept
             }
         }
 
-        fold (re.data(), weight * t.real(), unknowns);
-        fold (im.data(), weight * t.imag(), unknowns);
+        values[static_cast<size_t> (pending)] = weight * t.real();
+        values[static_cast<size_t> (pending + 1)] = weight * t.imag();
+        pending += 2;
+
+        if (pending == foldBatchRows || k == numBins - 1)
+        {
+            foldBatch (rows, values, pending, unknowns);
+            pending = 0;
+        }
     }
 
     for (int i = 0; i < unknowns; ++i)

@@ -56,7 +56,13 @@ private:
     void buildTarget (double sampleRate, double f0, double q, float gainDb, int order) noexcept;
     /** One weighted least-squares solve; false when R is singular. */
     bool solve (int order, double* solution) noexcept;
+    static constexpr int foldBatchRows = 4; // two bins: real and imaginary rows
+    using FoldRows = std::array<std::array<double, maxUnknowns>, foldBatchRows>;
+
     void fold (const double* row, double rhs, int unknowns) noexcept;
+    /** Folds `count` rows as fold() would one after another, to the same bits, but level by
+        level, so the rows' rotations overlap instead of waiting on each other's roots. */
+    void foldBatch (FoldRows& rows, std::array<double, foldBatchRows>& values, int count, int unknowns) noexcept;
     /** Largest error (dB) between the biquads and the prototype over the check frequencies. */
     double fitError (const std::array<Biquad, maxBiquads>& biquads, int count, double sampleRate, double f0, double q,
                      float gainDb, int order) const noexcept;
