@@ -9,6 +9,7 @@
 #include "dsp/MatchedBellDesigner.h"
 #include "editor/FirstRunMarker.h"
 #include "processor/SorrelQuillonProcessor.h"
+#include "support/ParameterAccess.h"
 #include "support/ScreenGrab.h"
 
 // Figures, not pass/fail: rt_factor is seconds of audio per second of CPU, ns_per_frame the
@@ -48,7 +49,7 @@ struct Rig
 
     /** As a host's automation sets a value. */
     static void set (juce::RangedAudioParameter& p, float value) { p.setValueNotifyingHost (p.convertTo0to1 (value)); }
-    void set (const juce::String& id, float value) { set (parameter (id), value); }
+    void set (const juce::String& id, float value) { setParameterValue (processor, id, value); }
 
     void setBand (int band, int type, float gainDb, float q, float slope)
     {

@@ -2,6 +2,7 @@
 
 #include "processor/SorrelQuillonProcessor.h"
 #include "support/MeasuredResponse.h"
+#include "support/ParameterAccess.h"
 
 // Every path through the processor has the one latency it reports, whatever the mode: the
 // oversampler supplies it in the coloured modes, the ballast delay everywhere else.
@@ -23,11 +24,7 @@ protected:
         ASSERT_GT (latency, 0);
     }
 
-    void set (const juce::String& id, float value)
-    {
-        auto* parameter = processor.getParameterState().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void set (const juce::String& id, float value) { setParameterValue (processor, id, value); }
 
     /** Runs `input` through the processor in host blocks and returns channel 0 of the output. */
     std::vector<double> run (std::vector<float> input)
