@@ -171,6 +171,9 @@ void SorrelQuillonEditor::timerCallback()
     syncDisplayEngine();
     checkOpenGLStarted();
 
+    if (tutorial.isVisible())
+        tutorial.holdKeyboardFocus();
+
     if (++tickCount % 2 == 1 && ! isInteracting())
         repaint (layout.header);
 }

@@ -95,6 +95,21 @@ void TutorialOverlay::start()
     refresh();
 }
 
+void TutorialOverlay::holdKeyboardFocus()
+{
+    if (! isShowing() || hasKeyboardFocus (false))
+        return;
+
+    if (auto* peer = getPeer(); peer == nullptr || ! peer->isFocused())
+        return;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* editor = getParentComponent();
+
+    if (focused == nullptr || focused == getTopLevelComponent() || (editor != nullptr && (focused == editor || editor->isParentOf (focused))))
+        grabKeyboardFocus();
+}
+
 void TutorialOverlay::next()
 {
     if (currentStep + 1 < getNumSteps())

@@ -44,6 +44,10 @@ public:
     void close();
     /** Makes the current step's buttons, spotlight and card current; runs `onEnter` on a new step. */
     void refresh();
+    /** Takes the keyboard focus while the tour shows and its window has the system's focus, if
+        the focus is nowhere, on the window itself or inside the editor: a tour that started
+        before its window showed could not take it then. A host's own controls keep theirs. */
+    void holdKeyboardFocus();
 
     int getCurrentStep() const noexcept { return currentStep; }
     juce::Rectangle<int> getCardBounds() const noexcept { return card; }

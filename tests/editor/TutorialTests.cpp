@@ -222,6 +222,34 @@ TEST_F (TutorialEditor, DemonstrationBandsAreDrawnButNeverWrittenAndEndWithTheir
     EXPECT_EQ (saved, std::vector<int> { 70 });
 }
 
+TEST_F (TutorialEditor, ATourStartedBeforeItsWindowShowsTakesTheKeysOnceItDoes)
+{
+    // A slow start (or a host that maps its window late) opens the tour before the window shows;
+    // the window then gets the system's focus and keys must still reach the tour.
+    openEditor();
+    editor().startTutorial();
+    ASSERT_FALSE (editor().isShowing());
+    const auto window = rig->showInWindow();
+    window->toFront (true);
+
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (! (window->getPeer() != nullptr && window->getPeer()->isFocused()) && juce::Time::getMillisecondCounter() - start < 3000)
+        pump (20);
+
+    ASSERT_TRUE (window->getPeer() != nullptr && window->getPeer()->isFocused()) << "the display gave the window no focus";
+    // The editor's ticks take the focus back to the tour; the first can come late.
+    const auto ticking = juce::Time::getMillisecondCounter();
+
+    while (! tutorial().hasKeyboardFocus (false) && juce::Time::getMillisecondCounter() - ticking < 2000)
+        pump (20);
+
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (tutorial().isVisible());
+    EXPECT_EQ (FirstRunMarker::location().loadFileAsString(), "seen");
+    window->clearContentComponent();
+}
+
 TEST_F (TutorialEditor, TheBandListIsShownForItsStepAndPutBackAsItWas)
 {
     for (const bool listedAtStart : { false, true })

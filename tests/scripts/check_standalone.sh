@@ -2,7 +2,7 @@
 # The standalone application starts on the test display, opens its first-run tour (Escape ends
 # it, which leaves the marker behind) and is still running after a few seconds.
 set -euo pipefail
-app=$1 # then --start-only: only that it starts and keeps running
+app=$1
 if [ -z "${DISPLAY:-}" ]; then
   echo "no DISPLAY: run the tests through scripts/test.sh, which starts Xvfb" >&2
   exit 1
@@ -17,13 +17,6 @@ if ! kill -0 "$pid" 2>/dev/null; then
   echo "standalone exited early:" >&2
   cat "$home/out.log" >&2
   exit 1
-fi
-
-if [ "${2:-}" = --start-only ]; then
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  echo "standalone started and kept running (its tour not checked in this build)"
-  exit 0
 fi
 
 marker="$home/.config/dazaze/tutorial.seen"
