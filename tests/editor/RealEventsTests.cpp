@@ -10,13 +10,27 @@
 #include "support/EditorRig.h"
 #include "support/ParameterAccess.h"
 #include "support/ScreenGrab.h"
+#include "support/XLoopWake.h"
 
 // The editor in a real window, driven by real X events from xdotool: the events reach the
 // components through the window system, as they do in a host.
 
 namespace
 {
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+/** Runs the message loop for `ms`, waking it for every window now and then: see XLoopWake. */
+void pump (int ms)
+{
+    constexpr int wakeEveryMs = 10;
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (ms);
+
+    for (int left = ms; left > 0; left = static_cast<int> (end - juce::Time::getMillisecondCounter()))
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            XLoopWake::wake (reinterpret_cast<unsigned long> (juce::ComponentPeer::getPeer (i)->getNativeHandle()));
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (std::min (left, wakeEveryMs));
+    }
+}
 
 /** Runs xdotool with the given arguments while the message loop keeps going. */
 bool xdotool (const juce::StringArray& arguments)
@@ -182,8 +196,10 @@ TEST_F (RealXEvents, TurningSelectCarriesAShapedBandButOnlySelectsFromAFlatOne)
     };
 
     // From a flat band: only the selection moves.
+    // The knob follows the parameter on the editor's tick, which a loaded machine can delay.
+    const auto knobShows = [&] (double band) { return eventually ([&] { return editor().getBandKnob (SorrelQuillonEditor::selectKnob).getValue() == band; }); };
     setParameterValue (processor, "selectedBand", 30.0f);
-    pump (100);
+    ASSERT_TRUE (knobShows (30.0));
     turnUp();
     const int selected = static_cast<int> (parameterValue (processor, "selectedBand"));
     EXPECT_GT (selected, 30);
@@ -194,6 +210,7 @@ TEST_F (RealXEvents, TurningSelectCarriesAShapedBandButOnlySelectsFromAFlatOne)
     // From a band at +3 dB: the setting travels with the knob and leaves its old place flat.
     setParameterValue (processor, "selectedBand", 60.0f);
     setParameterValue (processor, "band60", 3.0f);
+    ASSERT_TRUE (knobShows (60.0));
     pump (100);
     turnUp();
     const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
