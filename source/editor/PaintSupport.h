@@ -35,8 +35,9 @@ juce::Image renderLayer (juce::Rectangle<int> area, float scale, Paint&& paint)
 }
 
 /** The part of the graph area that its frame covers opaquely: the frame sits 12 pixels in
-    from the sides and 6 from the top and bottom, with corners of radius 6. */
-inline juce::Rectangle<int> opaqueGraphInterior (juce::Rectangle<int> graphArea) { return graphArea.reduced (12 + 6, 6 + 6); }
+    from the sides and 6 from the top and bottom, with corners of radius 6, so 3 pixels further
+    in even its corners are covered. That is the whole plot, which the graph's frames repaint. */
+inline juce::Rectangle<int> opaqueGraphInterior (juce::Rectangle<int> graphArea) { return graphArea.reduced (12 + 3, 6 + 3); }
 
 inline juce::Font regular (float height) { return juce::Font (QuillonLookAndFeel::getUiRegularTypeface()).withHeight (height); }
 
