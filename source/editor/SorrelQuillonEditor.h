@@ -16,6 +16,7 @@
 #include "editor/GestureList.h"
 #include "editor/GraphMapping.h"
 #include "editor/HighlightLevels.h"
+#include "editor/MarkerDots.h"
 #include "editor/PresetBar.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/ResponseCache.h"
@@ -274,6 +275,7 @@ private:
     float parameterValue (juce::RangedAudioParameter*, float fallback) const;
     void writeParameter (juce::RangedAudioParameter*, float value);
     const juce::Image& glowSprite (juce::Colour colour, float intensity, float scale);
+
     bool isBandShaped (int band) const;
     float curveYAt (float x) const;
 
@@ -381,6 +383,7 @@ private:
     float platesScale = 0.0f;
     bool platesValid = false;
     std::map<juce::int64, juce::Image> glowSprites;
+    MarkerDots dots;
     std::array<float, QuillonEngine::numBands> markerRadius {};
 
     // Display driving (SorrelQuillonEditorDisplay.cpp).

@@ -152,28 +152,7 @@ void SorrelQuillonEditor::paintMarkers (juce::Graphics& g)
             g.setOpacity (1.0f);
         }
 
-        if (radius > 2.5f)
-        {
-            g.setColour (black.withAlpha (0.19f * opacity));
-            g.fillEllipse (juce::Rectangle<float> (1.6f * radius, 1.6f * radius).withCentre ({ x, y + 0.2f * radius }));
-        }
-
-        const auto dot = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre ({ x, y });
-        g.setGradientFill (juce::ColourGradient (colour.interpolatedWith (white, 2.0f / 7.0f).withMultipliedAlpha (opacity), x, y - 0.3f * radius,
-                                                 colour.withMultipliedBrightness (10.0f / 13.0f).withMultipliedAlpha (0.7f * opacity), x, dot.getBottom(), false));
-        g.fillEllipse (dot);
-
-        if (radius > 3.0f)
-        {
-            g.setColour (white.withAlpha (0.45f * opacity));
-            g.fillEllipse (juce::Rectangle<float> (0.7f * radius, 0.49f * radius).withCentre ({ x, y - 0.45f * radius }));
-        }
-
-        if (selected)
-        {
-            g.setColour (white.withAlpha (0.5f));
-            g.fillEllipse (juce::Rectangle<float> (radius / 2.0f, radius / 2.0f).withCentre ({ x, y }));
-        }
+        dots.draw (g, { colour, radius, opacity, selected }, x, y, scale);
 
         if (const int type = display.getBandType (band); type != QuillonEngine::bell)
         {
