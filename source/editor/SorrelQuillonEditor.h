@@ -275,7 +275,6 @@ private:
     float parameterValue (juce::RangedAudioParameter*, float fallback) const;
     void writeParameter (juce::RangedAudioParameter*, float value);
     const juce::Image& glowSprite (juce::Colour colour, float intensity, float scale);
-
     bool isBandShaped (int band) const;
     float curveYAt (float x) const;
 

@@ -100,13 +100,14 @@ void TutorialOverlay::holdKeyboardFocus()
     if (! isShowing() || hasKeyboardFocus (false))
         return;
 
-    if (auto* peer = getPeer(); peer == nullptr || ! peer->isFocused())
-        return;
-
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     auto* editor = getParentComponent();
 
-    if (focused == nullptr || focused == getTopLevelComponent() || (editor != nullptr && (focused == editor || editor->isParentOf (focused))))
+    if (! (focused == nullptr || focused == getTopLevelComponent() || (editor != nullptr && (focused == editor || editor->isParentOf (focused)))))
+        return;
+
+    // Asking the window system is a round trip, so it comes last.
+    if (auto* peer = getPeer(); peer != nullptr && peer->isFocused())
         grabKeyboardFocus();
 }
 
