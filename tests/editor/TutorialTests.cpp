@@ -232,18 +232,16 @@ TEST_F (TutorialEditor, ATourStartedBeforeItsWindowShowsTakesTheKeysOnceItDoes)
     const auto window = rig->showInWindow();
     window->toFront (true);
 
-    const auto start = juce::Time::getMillisecondCounter();
+    const auto waitUntil = [] (auto condition, juce::uint32 timeoutMs)
+    {
+        for (const auto start = juce::Time::getMillisecondCounter(); ! condition() && juce::Time::getMillisecondCounter() - start < timeoutMs;)
+            pump (20);
+    };
 
-    while (! (window->getPeer() != nullptr && window->getPeer()->isFocused()) && juce::Time::getMillisecondCounter() - start < 3000)
-        pump (20);
-
+    waitUntil ([&] { return window->getPeer() != nullptr && window->getPeer()->isFocused(); }, 3000);
     ASSERT_TRUE (window->getPeer() != nullptr && window->getPeer()->isFocused()) << "the display gave the window no focus";
     // The editor's ticks take the focus back to the tour; the first can come late.
-    const auto ticking = juce::Time::getMillisecondCounter();
-
-    while (! tutorial().hasKeyboardFocus (false) && juce::Time::getMillisecondCounter() - ticking < 2000)
-        pump (20);
-
+    waitUntil ([&] { return tutorial().hasKeyboardFocus (false); }, 2000);
     window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (tutorial().isVisible());
     EXPECT_EQ (FirstRunMarker::location().loadFileAsString(), "seen");
