@@ -109,7 +109,8 @@ void SpectrumAnalyzer::analyseFrame() noexcept
 
     std::copy (frame.begin(), frame.end(), fftBuffer.begin());
     std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftBuffer.data());
+    // Only the first 2048 bins are read; the mirrored half would cost as many square roots again.
+    fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
 
     for (size_t b = 0; b < static_cast<size_t> (numBins); ++b)
     {

@@ -177,7 +177,7 @@ TEST (SpectrumAnalyzer, AProducerAndAConsumerRunTogether)
     producer.join();
     analyzer.update();
     EXPECT_GT (updates, 0);
-    EXPECT_GT (analyzer.getSmoothedDb()[100], -40.0f); // noise reads well above the floor
+    EXPECT_GT (analyzer.getSmoothedDb()[100], -60.0f); // noise (about -40 dB per bin) reads well above the -100 dB floor
 }
 
 TEST (SpectrumAnalyzerRing, ConsumerNeverSeesAPositionAheadOfItsSamples)
