@@ -184,6 +184,8 @@ void BandListView::Row::mouseDrag (const juce::MouseEvent& event)
     if (owner.onBandEdited != nullptr)
         owner.onBandEdited (band);
 
+    // The list's refresh waits for the drag's end; the cell under the hand shows its value now.
+    refreshPainted (BandEdits::readBand (*owner.processor, band), paintedSelected);
     repaint();
 }
 

@@ -76,6 +76,7 @@ BandStripView::Column::Column (BandStripView& o) : owner (o)
     for (int k = gain; k <= slope; ++k)
     {
         auto& knob = knobs[static_cast<size_t> (k)];
+        knob.addMouseListener (this, false); // a press on a knob is a press in the column
         const auto which = static_cast<Knob> (k);
         knob.onValueChange = [this, which] { knobChanged (which); };
         knob.onDragStart = [this, which] { beginDrag (which); };
@@ -234,7 +235,7 @@ void BandStripView::Column::resized()
 
 void BandStripView::Column::mouseMove (const juce::MouseEvent& event)
 {
-    const bool over = layout.typeSelector.contains (event.getPosition());
+    const bool over = event.eventComponent == this && layout.typeSelector.contains (event.getPosition());
 
     if (over != typeHovered)
     {
@@ -257,8 +258,22 @@ void BandStripView::Column::mouseDown (const juce::MouseEvent& event)
     if (owner.onSelectBand != nullptr)
         owner.onSelectBand (band);
 
-    if (layout.typeSelector.contains (event.getPosition()) && owner.processor != nullptr)
+    if (event.eventComponent == this && layout.typeSelector.contains (event.getPosition()) && owner.processor != nullptr)
         showTypeMenu();
+}
+
+void BandStripView::Column::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    // The wheel over a knob turns it, and turning a knob selects its band; elsewhere it
+    // scrolls the strip as usual.
+    if (event.eventComponent == this)
+    {
+        Component::mouseWheelMove (event, wheel);
+        return;
+    }
+
+    if (band >= 0 && owner.onSelectBand != nullptr)
+        owner.onSelectBand (band);
 }
 
 void BandStripView::Column::showTypeMenu()

@@ -111,6 +111,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     mark = juce::ImageCache::getFromMemory (DazaZEData::wren_mark_png, DazaZEData::wren_mark_pngSize);
     setWantsKeyboardFocus (true);
     setUpTutorial();
+    setUpCards();
 
     setUpOpenGL();
     startTimer (tickIntervalMs);
@@ -190,10 +191,15 @@ void SorrelQuillonEditor::syncDisplayEngine()
         displayEngineRate = rate;
     }
 
+    showParameterChanges();
+}
+
+void SorrelQuillonEditor::showParameterChanges()
+{
     // The band being dragged on the graph is the graph's to set; the tutorial's demonstration
     // bands are drawn until it ends them.
-    if (! demoActive)
-        processor.mirrorParametersToDisplayEngine (dragBand);
+    if (! demoActive && processor.mirrorParametersToDisplayEngine (dragBand))
+        repaintGraph();
 }
 
 //==============================================================================
@@ -222,10 +228,7 @@ void SorrelQuillonEditor::parentHierarchyChanged()
 
     // Off the window: no gesture may stay open in the host, no drag may linger.
     openGLShownSinceMs = -1.0;
-    gestures.endAll();
-    hoverBand = dragBand = originBand = -1;
-    carryMarks.fill (false);
-    qDrag = false;
+    cancelGraphDrag();
     graphBackground = graphInterior = curveImage = headerStrip = {};
     plates = {};
     markGraphCachesStale();
@@ -243,6 +246,7 @@ void SorrelQuillonEditor::markGraphCachesStale()
 void SorrelQuillonEditor::showHeaderMenu()
 {
     juce::PopupMenu menu, scales;
+    menu.setLookAndFeel (&lookAndFeel);
     menu.addItem (aboutId, "About " + juce::String (JucePlugin_Name));
 
     juce::PopupMenu help;
@@ -264,8 +268,7 @@ void SorrelQuillonEditor::showHeaderMenu()
 
         if (result == aboutId)
         {
-            safe->showAbout = true;
-            safe->repaint();
+            safe->showAbout();
         }
         else if (result == quickStartId)
         {
@@ -285,6 +288,7 @@ void SorrelQuillonEditor::showHeaderMenu()
 void SorrelQuillonEditor::showScaleMenu()
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
     const float limit = GuiScale::limit (isStandalone (processor), maxScaleForCurrentDisplay());
 
     for (const auto& item : GuiScale::menuItems (limit, currentScale))
@@ -330,6 +334,9 @@ void SorrelQuillonEditor::resized()
     abSwitch.setBounds (layout.abSwitch);
     presetBar.setBounds (layout.presetBar);
     tutorial.setBounds (layout.tutorial);
+
+    for (auto* card : { &saveVeil, &aboutCard, &quickStartCard })
+        card->setBounds (getLocalBounds());
 
     if (saveOverlayOpen)
         placeSaveOverlay();

@@ -17,6 +17,7 @@
 #include "editor/GraphMapping.h"
 #include "editor/HighlightLevels.h"
 #include "editor/MarkerDots.h"
+#include "editor/OverlayCard.h"
 #include "editor/PresetBar.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/ResponseCache.h"
@@ -61,7 +62,6 @@ public:
     void handleIsolateKey (bool down);
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     void applyGuiScale (float scale, bool store);
@@ -176,20 +176,28 @@ public:
     juce::TooltipWindow* getHelpTooltipWindow() const noexcept { return helpTooltips.get(); }
     juce::Button& getHelpButton() noexcept { return helpButton; }
     void showQuickStart();
-    bool isQuickStartShown() const noexcept { return showQuickStartCard; }
+    bool isQuickStartShown() const noexcept { return quickStartCard.isVisible(); }
+    bool isAboutShown() const noexcept { return aboutCard.isVisible(); }
+    void showAbout();
 
 private:
     class RepaintWatchdog;
 
     void timerCallback() override;
     void syncDisplayEngine();
+    /** The display engine takes what the parameters now say; the graph repaints when that
+        changed anything. Every edit path ends here, and so does the tick for the host's. */
+    void showParameterChanges();
     void showHeaderMenu();
     void showScaleMenu();
     void markGraphCachesStale();
     void setUpOpenGL();
-    /** Falls back to software painting when the OpenGL context has not come up in time. */
+    /** Falls back to software painting when the OpenGL context has not come up in time, or
+        came up on a software rasteriser. */
     void checkOpenGLStarted();
-    void configureVsyncOnce();
+    /** Once the context runs: asks its driver what renders, and switches vertical sync off. */
+    void configureOpenGLOnce();
+    void fallBackToSoftware();
 
     // Painting (SorrelQuillonEditorPaint.cpp).
     void paintBackground (juce::Graphics&);
@@ -238,6 +246,8 @@ private:
     void setUpListButton();
     void configureEditKnobs();
     void writeShownBand (BandKnob, float value);
+    void beginKnobGesture (BandKnob);
+    void endKnobGesture();
     void selectKnobChanged();
     void resetAllBands();
     void listClicked();
@@ -251,11 +261,16 @@ private:
 
     // Presets, A/B, tutorial and help set-up.
     void setUpPresetBar();
+    /** After a preset load from the menu or the arrows. */
+    void presetLoaded();
     void setUpSaveOverlay();
     void placeSaveOverlay();
     void setUpAbSwitch();
     void applyInterfaceState();
     void setUpHelpButton();
+    void setUpCards();
+    /** Opens a card over the editor: open menus close, so nothing stays above it. */
+    void openCard (OverlayCard&);
     void setUpTutorial();
     std::vector<TutorialOverlay::Step> tutorialSteps();
     void tutorialFinished();
@@ -270,6 +285,8 @@ private:
     bool tryInstantCut (float dy);
     void carryTo (int destination, float mouseY);
     void finishDrag();
+    /** Ends every open gesture and forgets the graph's drag, carry and hover. */
+    void cancelGraphDrag();
     void clearNearZeroGains();
     juce::RangedAudioParameter* bandParameter (int band, int field) const;
     float parameterValue (juce::RangedAudioParameter*, float fallback) const;
@@ -302,6 +319,7 @@ private:
     BandStripView bandStrip;
     ViewStyleSwitch viewStyleSwitch;
     TutorialOverlay tutorial;
+    OverlayCard saveVeil, aboutCard, quickStartCard; // above everything while shown
     std::unique_ptr<RadialFilterMenu> filterMenu;
     bool stripStyle = true; // the console strip is the band view, not the list
 
@@ -309,6 +327,9 @@ private:
     std::unique_ptr<juce::ButtonParameterAttachment> activeAttachment;
     int lastSelectValue = 0;
     bool qKnobDragging = false;
+    bool selectTurnedByHand = false; // between SELECT's drag start and end (a drag or a wheel step)
+    juce::RangedAudioParameter* knobGesture = nullptr; // the band parameter GAIN, SLOPE or Q is turning
+    int knobGestureGeneration = 0;
 
     /** What the value texts showed last: shown band, GAIN, slope, Q, MIX. */
     struct Readout
@@ -344,7 +365,6 @@ private:
     int tickCount = 0;
     int attachGeneration = 0;
     double displayEngineRate = 0.0;
-    bool showAbout = false, showQuickStartCard = false;
     bool saveOverlayOpen = false;
     juce::Rectangle<float> saveCardBounds;
     std::vector<int> presetMenuEntries; // list index of each preset menu item, by item ID - 1
@@ -393,7 +413,10 @@ private:
     std::unique_ptr<juce::OpenGLContext> openGL;
     static constexpr double openGLStartTimeoutMs = 2000.0;
     double openGLShownSinceMs = -1.0; // when the editor went on a window with a context still to start
-    bool vsyncConfigured = false;
+    bool openGLConfigured = false;
+    /** Set on the context's thread once its renderer is known: a CPU rasteriser or not. */
+    enum class GlRenderer { unknown, hardware, cpu };
+    std::shared_ptr<std::atomic<GlRenderer>> openGLRenderer = std::make_shared<std::atomic<GlRenderer>> (GlRenderer::unknown);
     std::unique_ptr<juce::VBlankAttachment> vblank;
     int vblankCount = 0;
     std::unique_ptr<RepaintWatchdog> watchdog;

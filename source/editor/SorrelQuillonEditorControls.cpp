@@ -25,6 +25,7 @@ constexpr double maxGainDb = 12.0, gainStepDb = 0.1;
 constexpr double slopeStep = 0.01, qStep = 0.001, qMidTravel = 3.0;
 constexpr float gainSyncTolerance = 0.05f, slopeSyncTolerance = 0.02f, qSyncTolerance = 0.0005f;
 constexpr int minSlopeDbPerOctave = 12, slopeSpanDbPerOctave = 84; // slope 0..1 reads 12..96 dB/o
+constexpr int knobRestMs = 400; // turns of a knob closer than this are one gesture
 const juce::Colour activeLabelColour { 0xFF8C8D95 };
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
@@ -75,7 +76,7 @@ void SorrelQuillonEditor::setUpButtons()
     const auto text = lookAndFeel.textColour;
     const auto clear = juce::Colours::transparentBlack;
 
-    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Toggle the selected band on or off"));
+    activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Switch the whole equalizer on or off"));
     addAndMakeVisible (activeSwitch);
 
     // ISO acts on the press, not on the click: the editor listens to its mouse.
@@ -155,11 +156,67 @@ void SorrelQuillonEditor::configureEditKnobs()
     q.setValue (ParameterLayout::defaultQ, juce::dontSendNotification);
     q.setDoubleClickReturnValue (true, ParameterLayout::defaultQ);
     q.onValueChange = [this] { writeShownBand (qKnob, static_cast<float> (bandKnobs[qKnob].getValue())); };
-    // While Q turns, the graph shades the band's bandwidth.
-    q.onDragStart = [this] { qKnobDragging = true; repaintGraph(); };
-    q.onDragEnd = [this] { qKnobDragging = false; repaintGraph(); };
 
-    bandKnobs[selectKnob].onValueChange = [this] { selectKnobChanged(); };
+    // A drag, and each wheel step, come between a drag start and a drag end: the turn reaches
+    // the host inside one gesture. While Q turns, the graph shades the band's bandwidth.
+    for (auto knob : { gainKnob, slopeKnob, qKnob })
+    {
+        bandKnobs[knob].onDragStart = [this, knob]
+        {
+            beginKnobGesture (knob);
+
+            if (knob == qKnob)
+            {
+                qKnobDragging = true;
+                repaintGraph();
+            }
+        };
+        bandKnobs[knob].onDragEnd = [this, knob]
+        {
+            endKnobGesture();
+
+            if (knob == qKnob)
+            {
+                qKnobDragging = false;
+                repaintGraph();
+            }
+        };
+    }
+
+    // Only a turn by the user's hand carries a band; the host's automation only selects.
+    auto& select = bandKnobs[selectKnob];
+    select.onDragStart = [this] { selectTurnedByHand = true; };
+    select.onDragEnd = [this] { selectTurnedByHand = false; };
+    select.onValueChange = [this] { selectKnobChanged(); };
+}
+
+void SorrelQuillonEditor::beginKnobGesture (BandKnob knob)
+{
+    ++knobGestureGeneration;
+    auto* parameter = bandParameter (getShownBand(), knob == gainKnob ? 0 : (knob == qKnob ? 1 : 3));
+
+    if (knobGesture != nullptr && knobGesture != parameter)
+        gestures.end (*std::exchange (knobGesture, nullptr));
+
+    if (parameter != nullptr)
+    {
+        gestures.begin (*parameter); // a turn that follows the last one closely goes on with its gesture
+        knobGesture = parameter;
+    }
+}
+
+void SorrelQuillonEditor::endKnobGesture()
+{
+    // Each wheel step starts and ends a turn of its own: the gesture ends once the knob has
+    // rested a moment, so a burst of steps (or a drag) reaches the host as one gesture.
+    juce::Timer::callAfterDelay (knobRestMs, [weak = juce::WeakReference<SorrelQuillonEditor> (this), generation = knobGestureGeneration]
+    {
+        if (weak == nullptr || weak->knobGestureGeneration != generation)
+            return;
+
+        if (auto* parameter = std::exchange (weak->knobGesture, nullptr))
+            weak->gestures.end (*parameter);
+    });
 }
 
 //==============================================================================
@@ -184,8 +241,7 @@ void SorrelQuillonEditor::selectKnobChanged()
     const int before = lastSelectValue;
     lastSelectValue = now;
 
-    // Only a hand on the knob carries a shaped band along; automation only selects.
-    const bool turnedByUser = select.isMouseButtonDown() || select.isMouseOver();
+    const bool turnedByUser = selectTurnedByHand;
     const auto& display = processor.getDisplayEngine();
     const bool beforeShaped = before >= 0 && before < QuillonEngine::numBands
                               && (std::abs (display.getBandGain (before)) > BandEdits::flatGainDb || display.getBandType (before) != QuillonEngine::bell);
@@ -199,8 +255,7 @@ void SorrelQuillonEditor::selectKnobChanged()
             lastSelectValue = landed;
             select.setValue (landed, juce::dontSendNotification);
 
-            if (auto* selected = processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand))
-                selected->setValueNotifyingHost (selected->convertTo0to1 (static_cast<float> (landed)));
+            writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (landed));
         }
     }
 

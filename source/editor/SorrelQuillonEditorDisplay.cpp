@@ -4,6 +4,7 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "editor/DisplayEnvironment.h"
+#include "editor/GlDriver.h"
 #include "editor/RepaintWatchdog.h"
 #include "processor/SorrelQuillonProcessor.h"
 
@@ -24,7 +25,18 @@ void SorrelQuillonEditor::setUpOpenGL()
 
 void SorrelQuillonEditor::checkOpenGLStarted()
 {
-    if (openGL == nullptr || openGLShownSinceMs < 0.0)
+    if (openGL == nullptr)
+        return;
+
+    // On a CPU rasteriser (llvmpipe in virtual machines and on virtual displays) OpenGL costs
+    // several times what JUCE's software renderer does, for the same pixels.
+    if (openGLRenderer->load() == GlRenderer::cpu && ! DisplayEnvironment::forcesOpenGL())
+    {
+        fallBackToSoftware();
+        return;
+    }
+
+    if (openGLShownSinceMs < 0.0)
         return;
 
     if (openGL->getRawContext() != nullptr)
@@ -33,11 +45,14 @@ void SorrelQuillonEditor::checkOpenGLStarted()
         return;
     }
 
-    if (juce::Time::getMillisecondCounterHiRes() - openGLShownSinceMs < openGLStartTimeoutMs)
-        return;
-
     // No context came up (no GL driver, or one that refuses): an attached context that never
     // renders would leave the window blank, so the editor paints in software instead.
+    if (juce::Time::getMillisecondCounterHiRes() - openGLShownSinceMs >= openGLStartTimeoutMs)
+        fallBackToSoftware();
+}
+
+void SorrelQuillonEditor::fallBackToSoftware()
+{
     openGL->detach();
     openGL.reset();
     openGLShownSinceMs = -1.0;
@@ -45,23 +60,22 @@ void SorrelQuillonEditor::checkOpenGLStarted()
     repaint();
 }
 
-void SorrelQuillonEditor::configureVsyncOnce()
+void SorrelQuillonEditor::configureOpenGLOnce()
 {
-    if (vsyncConfigured || openGL == nullptr || openGL->getRawContext() == nullptr)
+    if (openGLConfigured || openGL == nullptr || openGL->getRawContext() == nullptr)
         return;
 
-    vsyncConfigured = true;
+    openGLConfigured = true;
 
-    if (DisplayEnvironment::keepsDriverVsync())
-        return;
-
-    // On the GL thread: a slow swap must not stall the message thread, so vsync goes off.
-    // JUCE's context sets the interval through glXSwapIntervalEXT, under its X lock, when the
-    // driver offers the extension.
-    openGL->executeOnGLThread ([] (juce::OpenGLContext& context)
+    // On the GL thread, where the context is current. Vertical sync goes off so that a slow
+    // swap never stalls the message thread, unless the user keeps the driver's.
+    openGL->executeOnGLThread ([renderer = openGLRenderer, keepVsync = DisplayEnvironment::keepsDriverVsync()] (juce::OpenGLContext&)
     {
-        if (context.getSwapInterval() != 0)
-            context.setSwapInterval (0);
+        const auto name = GlDriver::rendererName();
+        renderer->store (DisplayEnvironment::isSoftwareRasteriser (name.c_str()) ? GlRenderer::cpu : GlRenderer::hardware);
+
+        if (! keepVsync)
+            GlDriver::switchVsyncOff();
     }, false);
 
     openGL->triggerRepaint();
@@ -69,7 +83,7 @@ void SorrelQuillonEditor::configureVsyncOnce()
 
 void SorrelQuillonEditor::driveDisplayFrame()
 {
-    configureVsyncOnce();
+    configureOpenGLOnce();
 
     const double now = juce::Time::getMillisecondCounterHiRes();
     const bool spectrumChanged = processor.getAnalyzer().update();

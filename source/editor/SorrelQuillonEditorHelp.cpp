@@ -92,11 +92,35 @@ void SorrelQuillonEditor::setHelpMode (bool on, bool persist)
         processor.getParameterState().state.setProperty (StateProperties::helpMode, on, nullptr);
 }
 
-void SorrelQuillonEditor::showQuickStart()
+void SorrelQuillonEditor::setUpCards()
 {
-    showQuickStartCard = true;
-    repaint();
+    aboutCard.paintCard = [this] (juce::Graphics& g) { paintAboutCard (g); };
+    quickStartCard.paintCard = [this] (juce::Graphics& g) { paintHelpOverlay (g); };
+
+    // "Click anywhere to close": the press closes the card and goes no further.
+    for (auto* card : { &aboutCard, &quickStartCard })
+    {
+        card->onPress = [this, card] (juce::Point<float>)
+        {
+            card->setVisible (false);
+
+            if (isShowing())
+                grabKeyboardFocus();
+        };
+        addChildComponent (*card);
+    }
 }
+
+void SorrelQuillonEditor::openCard (OverlayCard& card)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    filterMenu.reset();
+    card.show();
+}
+
+void SorrelQuillonEditor::showAbout() { openCard (aboutCard); }
+
+void SorrelQuillonEditor::showQuickStart() { openCard (quickStartCard); }
 
 void SorrelQuillonEditor::paintHelpOverlay (juce::Graphics& g)
 {

@@ -54,8 +54,15 @@ float SorrelQuillonEditor::parameterValue (juce::RangedAudioParameter* parameter
 
 void SorrelQuillonEditor::writeParameter (juce::RangedAudioParameter* parameter, float value)
 {
-    if (parameter != nullptr)
+    if (parameter == nullptr)
+        return;
+
+    // Inside a drag's or a turn's open gesture the write belongs to it; otherwise it gets a
+    // gesture of its own, so hosts in touch or latch automation record it.
+    if (gestures.isOpen (*parameter))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    else
+        BandEdits::writeWithGesture (parameter, value);
 }
 
 void SorrelQuillonEditor::setParameterDuringDrag (juce::RangedAudioParameter* parameter, float normalised)
@@ -179,14 +186,6 @@ void SorrelQuillonEditor::mouseDown (const juce::MouseEvent& event)
 
     if (event.eventComponent != this)
         return;
-
-    if (showAbout || showQuickStartCard)
-    {
-        // A press only closes the card.
-        showAbout = showQuickStartCard = false;
-        repaint();
-        return;
-    }
 
     const auto position = event.getPosition();
     const bool inHeader = layout.header.contains (position);
@@ -472,6 +471,15 @@ void SorrelQuillonEditor::finishDrag()
     qDrag = false;
 }
 
+void SorrelQuillonEditor::cancelGraphDrag()
+{
+    gestures.endAll();
+    knobGesture = nullptr;
+    hoverBand = dragBand = originBand = -1;
+    carryMarks.fill (false);
+    qDrag = false;
+}
+
 void SorrelQuillonEditor::clearNearZeroGains()
 {
     auto& display = processor.getDisplayEngine();
@@ -530,6 +538,21 @@ void SorrelQuillonEditor::mouseDoubleClick (const juce::MouseEvent& event)
     writeParameter (bandParameter (band, gainField), 0.0f);
     writeParameter (bandParameter (band, typeField), static_cast<float> (QuillonEngine::bell));
     writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (band));
+
+    // The second press has begun a drag on this band, which the tick leaves to the graph:
+    // the drawn band is reset here, and the drag goes on from 0 dB.
+    auto& display = processor.getDisplayEngine();
+    display.setBandFilterType (band, QuillonEngine::bell);
+    display.setBandGain (band, 0.0f);
+
+    if (band == dragBand)
+    {
+        qDrag = false;
+        startGain = dragGain = 0.0f;
+        dragStartY = startCurveY = event.position.y;
+    }
+
+    showParameterChanges();
     repaintGraph();
 }
 
@@ -543,6 +566,7 @@ void SorrelQuillonEditor::showFilterTypeMenu (int band)
     {
         writeParameter (bandParameter (band, typeField), static_cast<float> (type));
         writeParameter (bandParameter (band, qField), defaultQForType (type));
+        showParameterChanges();
         repaintGraph();
     };
 
@@ -572,13 +596,10 @@ bool SorrelQuillonEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
 
+    // Tab is the LIST button: it also takes the editor out of overlay mode.
     if (key.getKeyCode() == juce::KeyPress::tabKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
-        listShown = ! listShown;
-        listButton.setToggleState (listShown, juce::dontSendNotification);
-        updateStripVisibility();
-        resized();
-        repaint();
+        setListShown (! listShown);
         return true;
     }
 

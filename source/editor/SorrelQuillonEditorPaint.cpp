@@ -1,4 +1,4 @@
-// Painting: the rack background, the header strip, and the cards drawn over the children.
+// Painting: the rack background, the header strip, and the cards laid over the editor.
 
 #include "editor/SorrelQuillonEditor.h"
 
@@ -128,18 +128,6 @@ void SorrelQuillonEditor::drawHeaderStrip (juce::Graphics& g, juce::Rectangle<in
 }
 
 //==============================================================================
-void SorrelQuillonEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (showAbout)
-        paintAboutCard (g);
-
-    if (showQuickStartCard)
-        paintHelpOverlay (g);
-
-    if (saveOverlayOpen)
-        paintSaveOverlay (g);
-}
-
 void SorrelQuillonEditor::paintOverlayCard (juce::Graphics& g, juce::Rectangle<float> r) const
 {
     const float s = juce::jlimit (0.5f, 1.0f, r.getHeight() / 300.0f);

@@ -27,11 +27,7 @@ void SorrelQuillonEditor::setUpPresetBar()
     presetBar.setPresetManager (presets.get());
     presetBar.onShowMenu = [this] { showPresetMenu(); };
     presetBar.onSave = [this] { showSavePresetDialog(); };
-    presetBar.onPresetLoaded = [this]
-    {
-        processor.mirrorParametersToDisplayEngine();
-        repaint();
-    };
+    presetBar.onPresetLoaded = [this] { presetLoaded(); };
     addAndMakeVisible (presetBar);
 }
 
@@ -58,6 +54,16 @@ void SorrelQuillonEditor::setUpSaveOverlay()
     cancelPresetButton.setColour (juce::TextButton::textColourOnId, lookAndFeel.textDimColour);
     cancelPresetButton.onClick = [this] { dismissSavePresetOverlay (false); };
 
+    // The veil takes every press: one outside the card cancels, and none changes anything beneath.
+    saveVeil.paintCard = [this] (juce::Graphics& g) { paintSaveOverlay (g); };
+    saveVeil.onPress = [this] (juce::Point<float> at)
+    {
+        if (! saveCardBounds.contains (at))
+            dismissSavePresetOverlay (false);
+        else if (presetNameEditor.isShowing())
+            presetNameEditor.grabKeyboardFocus();
+    };
+    addChildComponent (saveVeil);
     addChildComponent (presetNameEditor);
     addChildComponent (savePresetButton);
     addChildComponent (cancelPresetButton);
@@ -118,17 +124,19 @@ void SorrelQuillonEditor::showPresetMenu()
         const auto& listed = editor.presets->getPresets();
 
         if (const auto index = static_cast<size_t> (entries[static_cast<size_t> (result - 1)]); index < listed.size())
-            if (editor.presets->loadPreset (listed[index]))
-                editor.processor.mirrorParametersToDisplayEngine();
+            editor.presets->loadPreset (listed[index]);
 
-        // A different sound under the hand: no drag or carry of the last one survives.
-        editor.gestures.endAll();
-        editor.hoverBand = editor.dragBand = editor.originBand = -1;
-        editor.carryMarks.fill (false);
-        editor.qDrag = false;
-        editor.repaint();
-        editor.presetBar.repaint();
+        editor.presetLoaded();
     });
+}
+
+void SorrelQuillonEditor::presetLoaded()
+{
+    // A different sound under the hand: no drag or carry of the last one survives.
+    cancelGraphDrag();
+    showParameterChanges();
+    repaint();
+    presetBar.repaint();
 }
 
 void SorrelQuillonEditor::showSavePresetDialog()
@@ -139,6 +147,7 @@ void SorrelQuillonEditor::showSavePresetDialog()
     presetNameEditor.setText (presets->getCurrentName(), false);
     placeSaveOverlay();
     saveOverlayOpen = true;
+    openCard (saveVeil);
 
     for (juce::Component* c : { static_cast<juce::Component*> (&presetNameEditor), static_cast<juce::Component*> (&savePresetButton),
                                 static_cast<juce::Component*> (&cancelPresetButton) })
@@ -186,6 +195,7 @@ void SorrelQuillonEditor::dismissSavePresetOverlay (bool save)
     }
 
     saveOverlayOpen = false;
+    saveVeil.setVisible (false);
     presetNameEditor.setVisible (false);
     savePresetButton.setVisible (false);
     cancelPresetButton.setVisible (false);
@@ -208,18 +218,6 @@ void SorrelQuillonEditor::paintSaveOverlay (juce::Graphics& g)
     g.drawText ("SAVE PRESET", title.translated (0.0f, 1.0f), juce::Justification::centredLeft, false);
     g.setColour (lookAndFeel.textColour.withAlpha (0.92f));
     g.drawText ("SAVE PRESET", title, juce::Justification::centredLeft, false);
-
-    // The veil lies over every child: the overlay's own controls are drawn again above it.
-    for (juce::Component* c : { static_cast<juce::Component*> (&presetNameEditor), static_cast<juce::Component*> (&savePresetButton),
-                                static_cast<juce::Component*> (&cancelPresetButton) })
-    {
-        if (! c->isVisible())
-            continue;
-
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin (c->getPosition());
-        c->paintEntireComponent (g, true);
-    }
 }
 
 //==============================================================================
@@ -242,7 +240,8 @@ void SorrelQuillonEditor::switchAbSlot (int slot)
     if (slots.getCurrentSlot() != before)
         applyInterfaceState();
 
-    gestures.endAll();
+    cancelGraphDrag();
+    showParameterChanges();
     responses.invalidate();
     repaint();
     presetBar.repaint();

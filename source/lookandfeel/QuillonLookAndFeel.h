@@ -101,6 +101,8 @@ public:
                                     int& idealHeight) override;
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    /** A tip's text laid out as it is drawn: wrapped by word at the tip's widest. */
+    static juce::TextLayout layOutTooltip (const juce::String& text, juce::Colour);
 
 private:
     void paintColouredKey (juce::Graphics&, juce::Rectangle<float> bounds, juce::Colour colour, bool highlighted, bool down) const;

@@ -21,7 +21,9 @@ constexpr float keyGlossShare = 0.42f;
 constexpr int separatorWidth = 50, separatorHeight = 9;
 constexpr int itemHeight = 28, itemExtraWidth = 52;
 constexpr float tooltipFontHeight = 11.0f;
-constexpr int tooltipMaxTextWidth = 320, tooltipWideWidth = 344;
+constexpr int tooltipMaxTextWidth = 320;                 // longer tips wrap
+constexpr int tooltipPaddingX = 12, tooltipPaddingY = 7;
+constexpr int tooltipOffsetX = 14, tooltipOffsetBelow = 18, tooltipOffsetAbove = 8; // from the pointer
 
 bool isUtility (const juce::Component& c) { return static_cast<bool> (c.getProperties().getWithDefault ("wrenUtil", false)); }
 
@@ -52,12 +54,24 @@ void QuillonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
 
     if (isUtility (button))
     {
+        const float pad = static_cast<float> (button.getProperties().getWithDefault ("wrenHitPadY", 0.0));
+        const auto plate = juce::Rectangle<float> (x + 1.0f, y + pad + 1.0f, w - 2.0f, std::max (0.0f, h - 2.0f * (pad + 1.0f)));
+
+        // A latched utility (hover help) is lit while it is on.
+        if (button.getToggleState())
+        {
+            g.setColour (darkFill.interpolatedWith (accentStop2, down ? 0.4f : 0.3f));
+            g.fillRoundedRectangle (plate, 5.0f);
+            g.setColour (accentStop2.withAlpha (highlighted ? 0.8f : 0.6f));
+            g.drawRoundedRectangle (plate.reduced (0.5f), 5.0f, 1.0f);
+            return;
+        }
+
         if (! down && ! highlighted)
             return;
 
-        const float pad = static_cast<float> (button.getProperties().getWithDefault ("wrenHitPadY", 0.0));
         g.setColour (down ? textColour.withAlpha (utilityAlpha * 0.18f) : white.withAlpha (utilityAlpha * 0.06f));
-        g.fillRoundedRectangle (x + 1.0f, y + pad + 1.0f, w - 2.0f, std::max (0.0f, h - 2.0f * (pad + 1.0f)), 5.0f);
+        g.fillRoundedRectangle (plate, 5.0f);
         return;
     }
 
@@ -191,7 +205,7 @@ void QuillonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
     if (isUtility (button))
     {
-        paintUtilityGlyph (g, button, highlighted || down);
+        paintUtilityGlyph (g, button, highlighted || down || button.getToggleState());
         return;
     }
 
@@ -249,7 +263,7 @@ void QuillonLookAndFeel::paintUtilityGlyph (juce::Graphics& g, juce::Button& but
     const auto bounds = button.getLocalBounds().toFloat();
     const float cx = std::floor (bounds.getWidth() / 2.0f) + 0.5f, cy = std::floor (bounds.getHeight() / 2.0f) + 0.5f;
     const auto text = button.getButtonText();
-    g.setColour (juce::Colour (0xFFE4E4E9).withAlpha (lit ? utilityAlpha : utilityAlpha * 0.72f));
+    g.setColour (button.getToggleState() ? litText : juce::Colour (0xFFE4E4E9).withAlpha (lit ? utilityAlpha : utilityAlpha * 0.72f));
 
     if (text == "...")
     {
@@ -383,17 +397,33 @@ void QuillonLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
     idealHeight = itemHeight;
 }
 
+juce::TextLayout QuillonLookAndFeel::layOutTooltip (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString string;
+    string.setJustification (juce::Justification::topLeft);
+    string.setWordWrap (juce::AttributedString::byWord);
+    string.append (text, medium (tooltipFontHeight), colour);
+
+    juce::TextLayout layout;
+    layout.createLayout (string, static_cast<float> (tooltipMaxTextWidth));
+    return layout;
+}
+
 juce::Rectangle<int> QuillonLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
 {
-    const auto font = medium (tooltipFontHeight);
-    const int textWidth = static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
-    const int textHeight = static_cast<int> (std::ceil (font.getHeight()));
-    const int width = textWidth > tooltipMaxTextWidth ? tooltipWideWidth : textWidth + 24;
-    const int height = textHeight + 14;
+    // Long tips wrap onto more lines instead of losing their end.
+    const auto layout = layOutTooltip (text, textColour);
+    const int width = static_cast<int> (std::ceil (layout.getWidth())) + 2 * tooltipPaddingX;
+    const int height = static_cast<int> (std::ceil (layout.getHeight())) + 2 * tooltipPaddingY;
 
-    int x = std::min (screenPos.x + 14, parentArea.getRight() - width);
-    int y = std::min (screenPos.y + 18, parentArea.getBottom() - height);
-    x = std::max (x, parentArea.getX());
+    // Below and right of the pointer; above it where there is no room below, so the tip never
+    // lies under the pointer (it would hide the control it explains, and itself).
+    int x = std::max (parentArea.getX(), std::min (screenPos.x + tooltipOffsetX, parentArea.getRight() - width));
+    int y = screenPos.y + tooltipOffsetBelow;
+
+    if (y + height > parentArea.getBottom())
+        y = screenPos.y - tooltipOffsetAbove - height;
+
     y = std::max (y, parentArea.getY());
     return { x, y, width, height };
 }
@@ -407,7 +437,7 @@ void QuillonLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tex
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 5.0f);
     g.setColour (textColour.withAlpha (0.35f));
     g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 5.0f, 0.8f);
-    g.setColour (textColour.withAlpha (0.9f));
-    g.setFont (medium (tooltipFontHeight));
-    g.drawText (text, juce::Rectangle<float> (12.0f, 0.0f, std::max (0.0f, w - 24.0f), h), juce::Justification::centredLeft, true);
+    layOutTooltip (text, textColour.withAlpha (0.9f))
+        .draw (g, juce::Rectangle<float> (static_cast<float> (tooltipPaddingX), static_cast<float> (tooltipPaddingY),
+                                          std::max (0.0f, w - 2.0f * tooltipPaddingX), std::max (0.0f, h - 2.0f * tooltipPaddingY)));
 }

@@ -266,11 +266,11 @@ void SorrelQuillonProcessor::syncVoicing() noexcept
     audioEngine.setVoicing (voicingFromParameters());
 }
 
-void SorrelQuillonProcessor::mirrorParametersToDisplayEngine (int bandLeftAlone)
+bool SorrelQuillonProcessor::mirrorParametersToDisplayEngine (int bandLeftAlone)
 {
     constexpr float tolerance = 0.001f; // below this the drawn design cannot differ
 
-    displayEngine.setVoicing (voicingFromParameters());
+    bool changed = displayEngine.setVoicing (voicingFromParameters());
 
     for (int band = 0; band < QuillonEngine::numBands; ++band)
     {
@@ -281,17 +281,31 @@ void SorrelQuillonProcessor::mirrorParametersToDisplayEngine (int bandLeftAlone)
         const auto& p = bandParams[static_cast<size_t> (band)];
 
         if (const int type = truncateToInt (p.type->load()); type != displayEngine.getBandType (band))
+        {
             displayEngine.setBandFilterType (band, type);
+            changed = true;
+        }
 
         if (const float gain = p.gain->load(); std::abs (gain - displayEngine.getBandGain (band)) > tolerance)
+        {
             displayEngine.setBandGain (band, gain);
+            changed = true;
+        }
 
         if (const float q = p.q->load(); std::abs (q - displayEngine.getBandQ (band)) > tolerance)
+        {
             displayEngine.setBandQ (band, q);
+            changed = true;
+        }
 
         if (const float slope = p.slope->load(); std::abs (slope - displayEngine.getBandSlope (band)) > tolerance)
+        {
             displayEngine.setBandSlope (band, slope);
+            changed = true;
+        }
     }
+
+    return changed;
 }
 
 void SorrelQuillonProcessor::pushBandParameters (QuillonEngine& engine) const

@@ -68,8 +68,8 @@ public:
 
     /** Message thread: the display engine takes over what the parameters now say (the voicing
         and every band but `bandLeftAlone`, which the editor may be dragging), so the graph draws
-        the designs the audio plays. Only what differs is redesigned. */
-    void mirrorParametersToDisplayEngine (int bandLeftAlone = -1);
+        the designs the audio plays. Only what differs is redesigned; returns whether anything did. */
+    bool mirrorParametersToDisplayEngine (int bandLeftAlone = -1);
 
     /** Tells the host every parameter's current value. An LV2 host learns values only from what
         the plug-in reports (its controls otherwise read 0), so the LV2 build reports them all

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/FilterIcon.h"
 #include "editor/RadialFilterMenu.h"
 #include "support/EditorRig.h"
@@ -39,19 +41,49 @@ TEST_F (ControlPanel, ValueTextsReadAsAUserExpects)
     EXPECT_EQ (editor().getMixValue().getText(), "46%");
 }
 
-TEST_F (ControlPanel, BandKnobsWriteTheShownBandWithoutGesturesAndFollowItsParameters)
+TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsParameters)
 {
     setParameterValue (processor, "selectedBand", 30.0f);
     tick();
-    editor().getBandKnob (SorrelQuillonEditor::gainKnob).setValue (4.5, juce::sendNotificationSync);
-    editor().getBandKnob (SorrelQuillonEditor::qKnob).setValue (2.0, juce::sendNotificationSync);
-    editor().getBandKnob (SorrelQuillonEditor::slopeKnob).setValue (0.25, juce::sendNotificationSync);
+    host.clear();
 
-    EXPECT_FLOAT_EQ (parameterValue (processor, "band30"), 4.5f);
-    EXPECT_FLOAT_EQ (parameterValue (processor, "bandQ30"), 2.0f);
-    EXPECT_FLOAT_EQ (parameterValue (processor, "bandSlope30"), 0.25f);
-    EXPECT_FLOAT_EQ (processor.getDisplayEngine().getBandGain (30), 4.5f);
-    EXPECT_TRUE (host.gestures.empty());
+    // A drag up 50 pixels: GAIN's 24 dB span over the knob's 250 pixels of travel gives +4.8 dB.
+    auto& gain = editor().getBandKnob (SorrelQuillonEditor::gainKnob);
+    const auto centre = gain.getLocalBounds().toFloat().getCentre();
+    gain.mouseDown (mouseEventAt (gain, centre));
+    gain.mouseDrag (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 25.0f), juce::ModifierKeys::leftButtonModifier, 1, centre));
+    gain.mouseDrag (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 50.0f), juce::ModifierKeys::leftButtonModifier, 1, centre));
+    gain.mouseUp (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 50.0f), {}, 1, centre));
+
+    // Three wheel steps on Q and one on SLOPE.
+    const auto wheel = [] (juce::Slider& knob)
+    {
+        juce::MouseWheelDetails up {};
+        up.deltaY = 0.1f;
+        juce::Thread::sleep (2); // the knob ignores a repeated event time
+        knob.mouseWheelMove (mouseEventAt (knob, knob.getLocalBounds().toFloat().getCentre(), {}), up);
+    };
+
+    for (int step = 0; step < 3; ++step)
+        wheel (editor().getBandKnob (SorrelQuillonEditor::qKnob));
+
+    wheel (editor().getBandKnob (SorrelQuillonEditor::slopeKnob));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600); // the wheel rests
+
+    EXPECT_NEAR (parameterValue (processor, "band30"), 4.8f, 0.051f);
+    EXPECT_GT (parameterValue (processor, "bandQ30"), 4.318f);
+    EXPECT_GT (parameterValue (processor, "bandSlope30"), 0.0f);
+    EXPECT_FLOAT_EQ (processor.getDisplayEngine().getBandGain (30), parameterValue (processor, "band30"));
+    EXPECT_EQ (host.gestureFault (processor), "");
+
+    const auto beginsOf = [&] (const char* id)
+    {
+        const int index = processor.getParameterState().getParameter (id)->getParameterIndex();
+        return std::count (host.gestures.begin(), host.gestures.end(), std::make_pair (index, true));
+    };
+    EXPECT_EQ (beginsOf ("band30"), 1);
+    EXPECT_EQ (beginsOf ("bandQ30"), 1); // the burst of wheel steps is one turn
+    EXPECT_EQ (beginsOf ("bandSlope30"), 1);
 
     // Another band selected by the host: the knobs follow it on the next tick.
     setParameterValue (processor, "band31", -2.0f);
@@ -74,14 +106,14 @@ TEST_F (ControlPanel, SelectFromTheHostOnlySelects)
     EXPECT_EQ (editor().getShownBand(), 70);
 }
 
-TEST_F (ControlPanel, ResetFlattensEveryBandWithoutAnUndoableGesture)
+TEST_F (ControlPanel, ResetFlattensEveryBandInsideGestures)
 {
     setParameterValue (processor, "band10", 5.0f);
     setParameterValue (processor, "bandType20", 4.0f);
     setParameterValue (processor, "bandQ30", 10.0f);
     setParameterValue (processor, "bandSlope40", 1.0f);
     tick();
-    host.gestures.clear();
+    host.clear();
     editor().getResetButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
@@ -94,7 +126,8 @@ TEST_F (ControlPanel, ResetFlattensEveryBandWithoutAnUndoableGesture)
         ASSERT_EQ (processor.getDisplayEngine().getBandType (band), 0) << band;
     }
 
-    EXPECT_TRUE (host.gestures.empty());
+    EXPECT_FALSE (host.gestures.empty());
+    EXPECT_EQ (host.gestureFault (processor), "");
     EXPECT_EQ (editor().getAnchorBands(), (std::array<int, 6> { 19, 34, 51, 67, 86, 103 }));
 }
 

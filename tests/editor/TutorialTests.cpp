@@ -321,8 +321,7 @@ TEST_F (TutorialEditor, AnyPressClosesTheQuickStartPageAndDoesNothingElse)
     EXPECT_NE (page.getPixelAt (640, 100), plain.getPixelAt (640, 100)); // the card covers the graph
 
     const auto bandPoint = juce::Point<float> (editor().freqToX (FrequencyTable::getBandTable()[80].frequency), editor().getPlotBounds().getCentreY());
-    editor().mouseDown (mouseEventAt (editor(), bandPoint));
-    editor().mouseUp (mouseEventAt (editor(), bandPoint));
+    clickAt (editor(), bandPoint);
     EXPECT_FALSE (editor().isQuickStartShown());
     EXPECT_NE (parameterValue (processor, "selectedBand"), 80.0f);
 }

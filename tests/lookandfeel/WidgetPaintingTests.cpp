@@ -155,14 +155,25 @@ TEST (WidgetPainting, MenuItemSizesAndTooltipBounds)
     EXPECT_EQ (shortTip.getPosition(), juce::Point<int> (114, 118));
     EXPECT_EQ (shortTip.getHeight(), 11 + 14); // the 11 px font's height, plus padding
 
-    const auto longTip = lookAndFeel.getTooltipBounds (juce::String::repeatedString ("wide text ", 20), { 100, 100 }, screen);
-    EXPECT_EQ (longTip.getWidth(), 344);
+    // A long tip wraps instead of losing its end: its text box holds the text's whole length
+    // in lines of the font's height, and it is no wider than before.
+    const auto longText = juce::String::fromUTF8 ("A/B \xe2\x80\x94 Two setting slots. Click the other letter to switch (current edits are kept). "
+                                                  "Right-click: copy current to the other slot");
+    const auto longTip = lookAndFeel.getTooltipBounds (longText, { 100, 100 }, screen);
+    const auto font = juce::Font (QuillonLookAndFeel::getUiMediumTypeface()).withHeight (11.0f);
+    const float textArea = static_cast<float> ((longTip.getWidth() - 24) * (longTip.getHeight() - 14));
+    EXPECT_LE (longTip.getWidth(), 344);
+    EXPECT_GE (longTip.getHeight(), 2 * 11 + 14);
+    EXPECT_GE (textArea, font.getStringWidthFloat (longText) * font.getHeight());
 
-    const auto atEdge = lookAndFeel.getTooltipBounds ("near the edge", { 1270, 710 }, screen);
+    // Near the bottom the tip goes above the pointer, never under it.
+    const juce::Point<int> pointer (1270, 710);
+    const auto atEdge = lookAndFeel.getTooltipBounds ("near the edge", pointer, screen);
     EXPECT_EQ (atEdge.getRight(), 1280);
-    EXPECT_EQ (atEdge.getBottom(), 720);
+    EXPECT_LT (atEdge.getBottom(), pointer.y);
+    EXPECT_TRUE (screen.contains (atEdge));
 
-    const auto shortened = render (344, 26, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, juce::String::repeatedString ("wide text ", 20), 344, 26); });
-    EXPECT_EQ (shortened.getPixelAt (340, 13).getAlpha(), 255); // the body, drawn to its edge
+    const auto body = render (longTip.getWidth(), longTip.getHeight(), [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, longText, longTip.getWidth(), longTip.getHeight()); });
+    EXPECT_EQ (body.getPixelAt (longTip.getWidth() - 4, longTip.getHeight() / 2).getAlpha(), 255); // the body, drawn to its edge
 }
 } // namespace

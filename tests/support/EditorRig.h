@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor/SorrelQuillonEditor.h"
@@ -41,10 +43,55 @@ struct EditorRig
 /** Records what the host hears about parameters. */
 struct HostListener : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
+    enum class Event { begin, change, end };
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        changes.push_back ({ index, value });
+        events.push_back ({ Event::change, index });
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, true }); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { gestures.push_back ({ index, false }); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back ({ index, true });
+        events.push_back ({ Event::begin, index });
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back ({ index, false });
+        events.push_back ({ Event::end, index });
+    }
+
+    void clear()
+    {
+        changes.clear();
+        gestures.clear();
+        events.clear();
+    }
+
+    /** What a host in touch automation needs: every change arrived while a gesture on its
+        parameter was open, and every gesture begun was ended. Empty when so, else what broke. */
+    std::string gestureFault (const juce::AudioProcessor& processor) const
+    {
+        std::map<int, int> open;
+        const auto name = [&processor] (int index) { return processor.getParameters()[index]->getName (64).toStdString(); };
+
+        for (const auto& [event, index] : events)
+        {
+            if (event == Event::begin)
+                ++open[index];
+            else if (event == Event::end && --open[index] < 0)
+                return "a gesture on " + name (index) + " ended without beginning";
+            else if (event == Event::change && open[index] <= 0)
+                return "a change of " + name (index) + " outside a gesture";
+        }
+
+        for (const auto& [index, count] : open)
+            if (count != 0)
+                return "a gesture on " + name (index) + " left open";
+
+        return {};
+    }
 
     /** Every gesture begun was ended, and none ended without beginning. */
     bool gesturesBalanced() const
@@ -72,6 +119,7 @@ struct HostListener : juce::AudioProcessorListener
 
     std::vector<std::pair<int, float>> changes;
     std::vector<std::pair<int, bool>> gestures;
+    std::vector<std::pair<Event, int>> events;
 };
 
 /** A mouse event on a component at a point of its own, as a window would deliver it. */
@@ -82,4 +130,28 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                              &component, &component, now, downAt.isOrigin() ? position : downAt, now, clicks, position != downAt && ! downAt.isOrigin());
+}
+
+/** A press and release where a window would deliver them: to the component under the point
+    (a card over the editor takes it, not the control beneath). */
+inline void clickAt (juce::Component& root, juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    // As Component::getComponentAt, from the topmost child down, also for an editor that was
+    // never made visible on its own.
+    juce::Component* target = &root;
+
+    for (int i = root.getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = root.getChildComponent (i);
+
+        if (auto* hit = child->getComponentAt (child->getLocalPoint (&root, position).roundToInt()))
+        {
+            target = hit;
+            break;
+        }
+    }
+
+    const auto local = target->getLocalPoint (&root, position);
+    target->mouseDown (mouseEventAt (*target, local, mods));
+    target->mouseUp (mouseEventAt (*target, local, juce::ModifierKeys()));
 }
