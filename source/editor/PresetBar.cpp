@@ -21,20 +21,15 @@ PresetBar::PresetBar()
     startTimer (refreshIntervalMs);
 }
 
-int PresetBar::stepTarget (const std::vector<PresetManager::Info>& presets, const juce::String& current, int direction)
+int PresetBar::stepTarget (int count, int current, int direction)
 {
-    const int n = static_cast<int> (presets.size());
-
-    if (n == 0)
+    if (count <= 0)
         return -1;
 
-    const auto found = std::find_if (presets.begin(), presets.end(), [&] (const auto& info) { return info.name == current; });
+    if (current < 0 || current >= count)
+        return direction > 0 ? 0 : count - 1;
 
-    if (found == presets.end())
-        return direction > 0 ? 0 : n - 1;
-
-    const int i = static_cast<int> (found - presets.begin());
-    return (i + (direction > 0 ? 1 : -1) + n) % n;
+    return (current + (direction > 0 ? 1 : -1) + count) % count;
 }
 
 juce::Font PresetBar::nameFont()
@@ -45,7 +40,7 @@ juce::Font PresetBar::nameFont()
 PresetBar::NameLayout PresetBar::nameLayout() const
 {
     NameLayout layout;
-    layout.text = manager != nullptr && manager->getCurrentName().isNotEmpty() ? manager->getCurrentName() : juce::String ("Presets");
+    layout.text = manager != nullptr && manager->getCurrentName().isNotEmpty() ? manager->getCurrentDisplayName() : juce::String ("Presets");
     layout.textBox = { nameArea.getX() + namePadding, nameArea.getY(), std::max (nameArea.getWidth() - 2.0f * namePadding, 0.0f), nameArea.getHeight() };
     layout.textWidth = nameFont().getStringWidthFloat (layout.text);
 
@@ -152,7 +147,8 @@ void PresetBar::mouseDown (const juce::MouseEvent& event)
 void PresetBar::step (int direction)
 {
     const auto& list = manager->getPresets();
-    const int target = stepTarget (list, manager->getCurrentName(), direction);
+    const auto* current = manager->getCurrentPreset();
+    const int target = stepTarget (static_cast<int> (list.size()), current != nullptr ? static_cast<int> (current - list.data()) : -1, direction);
 
     if (target < 0)
         return;

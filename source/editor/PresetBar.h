@@ -26,9 +26,10 @@ public:
     std::function<void()> onShowMenu;
     std::function<void()> onSave;
 
-    /** The list index an arrow loads: one step from the preset named `current` (wrapping), or,
-        when no preset has that name, the first (forward) or the last (back); -1 for an empty list. */
-    static int stepTarget (const std::vector<PresetManager::Info>& presets, const juce::String& current, int direction);
+    /** The list index an arrow loads from a list of `count`: one step from index `current`
+        (wrapping), or, when no listed preset is current (-1), the first (forward) or the last
+        (back); -1 for an empty list. */
+    static int stepTarget (int count, int current, int direction);
 
     /** Where the name is drawn, its width in the font, and the modified dot's box. */
     struct NameLayout

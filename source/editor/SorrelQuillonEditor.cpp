@@ -18,6 +18,7 @@ constexpr float scaleTolerance = 0.01f;
 constexpr float editorEqMode = 0.8f;             // normalised: mode 4 of 0..5, Rovedi Clean
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double rateTolerance = 0.5;
+constexpr juce::uint32 refusedResizeIntervalMs = 500;
 constexpr juce::uint32 displayBlockSize = 512, displayChannels = 2; // the display engine never processes
 const juce::Colour windowBackground { 0xFF08080A };
 
@@ -80,7 +81,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     presets->rescan();
 
     if (const auto name = state.getProperty (StateProperties::wrenPresetName).toString(); name.isNotEmpty())
-        presets->adoptPresetName (name);
+        presets->adoptPresetName (name, static_cast<bool> (state.getProperty (StateProperties::wrenPresetUser, false)));
 
     setUpPresetBar();
 
@@ -157,7 +158,8 @@ void SorrelQuillonEditor::timerCallback()
     if (dragBand < 0)
         syncKnobsToSelectedBand();
 
-    if (isStandalone (processor) && tickCount % scaleFollowTicks == 0 && isOnDesktop())
+    // The editor sits inside the standalone's window, never on the desktop itself.
+    if (isStandalone (processor) && tickCount % scaleFollowTicks == 0 && getPeer() != nullptr)
     {
         // The interface shrinks on a smaller display and grows back up to the stored choice.
         const auto stored = static_cast<float> (static_cast<double> (processor.getParameterState().state.getProperty (StateProperties::guiScale, 1.0)));
@@ -305,6 +307,9 @@ void SorrelQuillonEditor::showScaleMenu()
 //==============================================================================
 void SorrelQuillonEditor::resized()
 {
+    if (getWidth() != designWidth || getHeight() != designHeight)
+        refuseResize();
+
     layout = EditorLayout::compute (getLocalBounds(), overlayMode, listShown);
     mapping.plot = layout.graph.toFloat();
 
@@ -343,6 +348,51 @@ void SorrelQuillonEditor::resized()
 
     updateStripVisibility();
     markGraphCachesStale();
+}
+
+void SorrelQuillonEditor::keepWindowOnDisplay()
+{
+    // Only the standalone's window is ours to move; a host places its own.
+    auto* window = getTopLevelComponent();
+
+    if (! isStandalone (processor) || window == this || window == nullptr || window->getPeer() == nullptr)
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+
+    if (display == nullptr)
+        return;
+
+    // The window grew from its top-left corner: it moves back inside the display's free area,
+    // its frame included.
+    auto area = display->userArea;
+
+    if (const auto frame = window->getPeer()->getFrameSizeIfPresent())
+        area = frame->subtractedFrom (area);
+
+    const auto bounds = window->getBounds();
+    const auto inside = bounds.constrainedWithin (area);
+
+    if (inside.getPosition() != bounds.getPosition())
+        window->setTopLeftPosition (inside.getPosition());
+}
+
+void SorrelQuillonEditor::refuseResize()
+{
+    // The design is scaled, never stretched: a resize from outside (a window manager, a host)
+    // springs back to the design size, and the window follows; the scale menus choose how large
+    // it is drawn. Once per interval at most, should the outside insist.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (lastRefusedResizeMs != 0 && now - lastRefusedResizeMs < refusedResizeIntervalMs)
+        return;
+
+    lastRefusedResizeMs = now;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorrelQuillonEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->setSize (designWidth, designHeight);
+    });
 }
 
 float SorrelQuillonEditor::maxScaleForCurrentDisplay() const
@@ -386,6 +436,7 @@ void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
     if (auto* parent = getParentComponent())
         parent->childBoundsChanged (this);
 
+    keepWindowOnDisplay();
     markGraphCachesStale();
 
     if (store)

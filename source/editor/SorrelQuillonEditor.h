@@ -191,6 +191,9 @@ private:
     void showHeaderMenu();
     void showScaleMenu();
     void markGraphCachesStale();
+    /** After a scale change the standalone's window is moved, if need be, to lie wholly on its display. */
+    void keepWindowOnDisplay();
+    void refuseResize();
     void setUpOpenGL();
     /** Falls back to software painting when the OpenGL context has not come up in time, or
         came up on a software rasteriser. */
@@ -363,6 +366,7 @@ private:
     double carryFadeStartMs = 0.0;
     int carryFadeOrigin = -1, carryFadeDestination = -1;
     int tickCount = 0;
+    juce::uint32 lastRefusedResizeMs = 0;
     int attachGeneration = 0;
     double displayEngineRate = 0.0;
     bool saveOverlayOpen = false;

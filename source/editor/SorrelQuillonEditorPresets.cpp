@@ -89,7 +89,7 @@ juce::PopupMenu SorrelQuillonEditor::buildPresetMenu()
         {
             presetMenuEntries.push_back (index);
             const auto& info = list[static_cast<size_t> (index)];
-            menu.addItem (static_cast<int> (presetMenuEntries.size()), info.name, true, info.name == presets->getCurrentName());
+            menu.addItem (static_cast<int> (presetMenuEntries.size()), presets->displayName (info), true, presets->isCurrent (info));
         }
     }
 

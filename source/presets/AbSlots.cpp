@@ -28,7 +28,8 @@ void AbSlots::switchTo (int slot, SorrelQuillonProcessor& processor, PresetManag
     processor.mirrorParametersToDisplayEngine();
 
     if (presets != nullptr)
-        presets->adoptPresetName (parameters.state.getProperty (StateProperties::wrenPresetName).toString());
+        presets->adoptPresetName (parameters.state.getProperty (StateProperties::wrenPresetName).toString(),
+                                  static_cast<bool> (parameters.state.getProperty (StateProperties::wrenPresetUser, false)));
 }
 
 void AbSlots::copyToOther (SorrelQuillonProcessor& processor)

@@ -178,6 +178,40 @@ const PresetManager::Info* PresetManager::findPreset (const juce::String& name) 
     return found != presets.end() ? &*found : nullptr;
 }
 
+const PresetManager::Info* PresetManager::findPreset (const juce::String& name, bool user) const
+{
+    const auto found = std::find_if (presets.begin(), presets.end(), [&] (const Info& info) { return info.name == name && info.isFactory != user; });
+    return found != presets.end() ? &*found : findPreset (name);
+}
+
+juce::String PresetManager::displayName (const Info& info) const
+{
+    const bool sharesAFactoryName = ! info.isFactory
+                                    && std::any_of (presets.begin(), presets.end(), [&] (const Info& other) { return other.isFactory && other.name == info.name; });
+    return sharesAFactoryName ? info.name + " (User)" : info.name;
+}
+
+const PresetManager::Info* PresetManager::getCurrentPreset() const
+{
+    if (currentName.isEmpty())
+        return nullptr;
+
+    return findPreset (currentName, currentIsUser);
+}
+
+bool PresetManager::isCurrent (const Info& info) const
+{
+    return &info == getCurrentPreset();
+}
+
+juce::String PresetManager::getCurrentDisplayName() const
+{
+    if (const auto* current = getCurrentPreset())
+        return displayName (*current);
+
+    return currentName;
+}
+
 std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const Info& info) const
 {
     if (info.isFactory)
@@ -305,10 +339,13 @@ bool PresetManager::isModified() const
     return false;
 }
 
-void PresetManager::setCurrentName (const juce::String& name)
+void PresetManager::setCurrentName (const juce::String& name, bool user)
 {
     currentName = name;
-    processor.getParameterState().state.setProperty (StateProperties::wrenPresetName, name, nullptr);
+    currentIsUser = user;
+    auto& state = processor.getParameterState().state;
+    state.setProperty (StateProperties::wrenPresetName, name, nullptr);
+    state.setProperty (StateProperties::wrenPresetUser, user, nullptr);
 }
 
 bool PresetManager::loadPreset (const Info& info)
@@ -320,19 +357,22 @@ bool PresetManager::loadPreset (const Info& info)
 
     applyXml (*xml);
     captureSnapshotFromXml (*xml);
-    setCurrentName (info.name);
+    setCurrentName (info.name, ! info.isFactory);
     return true;
 }
 
-void PresetManager::adoptPresetName (const juce::String& name)
+void PresetManager::adoptPresetName (const juce::String& name, bool user)
 {
     currentName = name;
+    currentIsUser = user;
     snapshot.clear();
 
-    if (name.isNotEmpty())
-        if (const auto* info = findPreset (name))
-            if (const auto xml = readPresetXml (*info))
-                captureSnapshotFromXml (*xml);
+    if (const auto* info = getCurrentPreset())
+    {
+        currentIsUser = ! info->isFactory; // an older session names no source: the one found
+        if (const auto xml = readPresetXml (*info))
+            captureSnapshotFromXml (*xml);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::String& name) const
@@ -401,7 +441,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
         return false;
 
     rescan();
-    setCurrentName (trimmed);
+    setCurrentName (trimmed, true);
     captureSnapshotFromXml (*xml);
     return true;
 }

@@ -40,6 +40,12 @@ public:
     std::vector<std::pair<juce::String, std::vector<int>>> getMenuSections() const;
     /** The first listed preset of that exact name, or null. */
     const Info* findPreset (const juce::String& name) const;
+    /** The listed preset of that name from the user's folder (or the factory's), else the first
+        of that name from either; null when none has it. */
+    const Info* findPreset (const juce::String& name, bool user) const;
+    /** How a preset is named in the menu and the bar: a user preset that shares its name with
+        a factory preset reads "<name> (User)". */
+    juce::String displayName (const Info&) const;
 
     /** The preset's document, or null when it cannot be read or is not a preset. */
     std::unique_ptr<juce::XmlElement> readPresetXml (const Info& info) const;
@@ -64,18 +70,26 @@ public:
     static bool writePresetFile (const juce::XmlElement& xml, const juce::File& file);
 
     const juce::String& getCurrentName() const noexcept { return currentName; }
-    /** Adopts a preset name from elsewhere (an A/B slot): its snapshot when it is listed, none otherwise. */
-    void adoptPresetName (const juce::String& name);
+    /** The preset loaded or saved last, when it is listed; null otherwise. */
+    const Info* getCurrentPreset() const;
+    /** Whether `info` is the preset that was loaded or saved last (not merely of its name). */
+    bool isCurrent (const Info& info) const;
+    /** The current preset as the bar shows it; empty when there is none. */
+    juce::String getCurrentDisplayName() const;
+    /** Adopts a preset from elsewhere (an A/B slot, a restored session): its snapshot when it
+        is listed, none otherwise. */
+    void adoptPresetName (const juce::String& name, bool user = false);
     const juce::File& getUserFolder() const noexcept { return userFolder; }
     const std::vector<float>& getSnapshot() const noexcept { return snapshot; }
 
 private:
-    void setCurrentName (const juce::String& name);
+    void setCurrentName (const juce::String& name, bool user);
     std::vector<juce::RangedAudioParameter*> snapshotParameters() const;
 
     SorrelQuillonProcessor& processor;
     juce::File userFolder;
     std::vector<Info> presets;
     juce::String currentName;
+    bool currentIsUser = false;
     std::vector<float> snapshot;
 };

@@ -13,4 +13,7 @@ inline const juce::Identifier helpMode { "helpMode" };
 inline const juce::Identifier guiScale { "guiScale" };
 inline const juce::Identifier bandViewStyle { "bandViewStyle" };
 inline const juce::Identifier wrenPresetName { "wrenPresetName" };
+/** True when the preset named by "wrenPresetName" is the user's own, which may share its name
+    with a factory preset; absent in sessions saved before it existed. */
+inline const juce::Identifier wrenPresetUser { "wrenPresetUser" };
 } // namespace StateProperties

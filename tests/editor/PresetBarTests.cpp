@@ -10,40 +10,27 @@
 
 namespace
 {
-std::vector<PresetManager::Info> listOf (std::initializer_list<const char*> names)
-{
-    std::vector<PresetManager::Info> list;
-
-    for (auto* name : names)
-        list.push_back ({ name, "User", false, {}, -1 });
-
-    return list;
-}
-
 TEST (PresetBarSteps, ArrowsWrapAndFallBackToTheEndsOfTheList)
 {
     struct Case
     {
-        std::vector<PresetManager::Info> list;
-        const char* current;
-        int direction, expected;
+        int count, current, direction, expected;
     };
 
     const Case cases[] = {
-        { listOf ({ "a", "b", "c" }), "b", 1, 2 },
-        { listOf ({ "a", "b", "c" }), "b", -1, 0 },
-        { listOf ({ "a", "b", "c" }), "c", 1, 0 },       // wraps forward
-        { listOf ({ "a", "b", "c" }), "a", -1, 2 },      // wraps back
-        { listOf ({ "a", "b", "c" }), "gone", 1, 0 },    // not listed: the first
-        { listOf ({ "a", "b", "c" }), "gone", -1, 2 },   // not listed: the last
-        { listOf ({ "a", "b", "c" }), "B", 1, 0 },       // names match exactly
-        { listOf ({ "only" }), "only", 1, 0 },           // one preset: reloaded
-        { listOf ({ "only" }), "only", -1, 0 },
-        { {}, "x", 1, -1 },
+        { 3, 1, 1, 2 },
+        { 3, 1, -1, 0 },
+        { 3, 2, 1, 0 },   // wraps forward
+        { 3, 0, -1, 2 },  // wraps back
+        { 3, -1, 1, 0 },  // none current: the first
+        { 3, -1, -1, 2 }, // none current: the last
+        { 1, 0, 1, 0 },   // one preset: reloaded
+        { 1, 0, -1, 0 },
+        { 0, -1, 1, -1 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (PresetBar::stepTarget (c.list, c.current, c.direction), c.expected) << c.current << " " << c.direction;
+        EXPECT_EQ (PresetBar::stepTarget (c.count, c.current, c.direction), c.expected) << c.current << " " << c.direction;
 }
 
 class PresetEditor : public ::testing::Test
