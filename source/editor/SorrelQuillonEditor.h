@@ -118,9 +118,11 @@ public:
     juce::Slider& getMixKnob() noexcept { return mixKnob; }
     juce::Label& getMixValue() noexcept { return mixValue; }
     juce::Button& getIsoButton() noexcept { return isoButton; }
+    juce::Button& getActiveSwitch() noexcept { return activeSwitch; }
     juce::Button& getResetButton() noexcept { return resetButton; }
     juce::Button& getListButton() noexcept { return listButton; }
     juce::Button& getOverlayButton() noexcept { return overlayButton; }
+    juce::Button& getScaleButton() noexcept { return scaleButton; }
     bool isListShown() const noexcept { return listShown; }
     BandListView& getBandList() noexcept { return bandList; }
     BandStripView& getBandStrip() noexcept { return bandStrip; }

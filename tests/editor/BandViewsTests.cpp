@@ -119,6 +119,36 @@ TEST_F (BandViews, CellDragsFollowTheirScalesInsideGestures)
     EXPECT_TRUE (host.gesturesBalanced());
 }
 
+TEST_F (BandViews, ADraggedCellShowsTheValueUnderTheHand)
+{
+    setParameterValue (processor, "band60", 3.0f);
+    auto& list = showList();
+    auto& row = rowOf (list, 60);
+    const auto from = cell (row, 3);
+    const auto snapshot = [&row] { return row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f); };
+
+    // Held 50 pixels up (+4 dB): the row shows what a fresh drawing of +7 dB shows.
+    row.mouseDown (mouseEventAt (row, from));
+    row.mouseDrag (mouseEventAt (row, from.translated (0.0f, -50.0f), juce::ModifierKeys::leftButtonModifier, 1, from));
+    ASSERT_NEAR (parameterValue (processor, "band60"), 7.0f, 0.05f);
+    const auto held = snapshot();
+    row.mouseUp (mouseEventAt (row, from.translated (0.0f, -50.0f), {}, 1, from));
+    list.refreshNow();
+    const auto released = snapshot();
+
+    // The value's text, centred in its cell; the drag arrows beside it differ, as they should.
+    const auto font = static_cast<QuillonLookAndFeel&> (editor().getLookAndFeel()).getValueFont (11.5f);
+    const auto textBox = juce::Rectangle<int> (static_cast<int> (font.getStringWidthFloat ("+7.0")) + 6, row.getHeight())
+                             .withCentre (from.roundToInt());
+    int differing = 0;
+
+    for (int y = textBox.getY(); y < textBox.getBottom(); ++y)
+        for (int x = textBox.getX(); x < textBox.getRight(); ++x)
+            differing += held.getPixelAt (x, y) != released.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "the cell drew another value than the one it holds";
+}
+
 TEST_F (BandViews, ArrowsLightOnlyBeyondTwoPixels)
 {
     setParameterValue (processor, "band40", 3.0f);

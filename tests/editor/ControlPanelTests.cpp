@@ -106,6 +106,43 @@ TEST_F (ControlPanel, SelectFromTheHostOnlySelects)
     EXPECT_EQ (editor().getShownBand(), 70);
 }
 
+TEST_F (ControlPanel, SelectTurnedByHandCarriesAShapedBandInsideGestures)
+{
+    setParameterValue (processor, "selectedBand", 60.0f);
+    setParameterValue (processor, "band60", 3.0f);
+    setParameterValue (processor, "bandType60", 5.0f);
+    tick();
+    host.clear();
+
+    // A drag up 20 pixels on SELECT.
+    auto& select = editor().getBandKnob (SorrelQuillonEditor::selectKnob);
+    const auto centre = select.getLocalBounds().toFloat().getCentre();
+    select.mouseDown (mouseEventAt (select, centre));
+    select.mouseDrag (mouseEventAt (select, centre - juce::Point<float> (0.0f, 20.0f), juce::ModifierKeys::leftButtonModifier, 1, centre));
+    select.mouseUp (mouseEventAt (select, centre - juce::Point<float> (0.0f, 20.0f), {}, 1, centre));
+
+    const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
+    EXPECT_GT (landed, 60);
+    EXPECT_EQ (parameterValue (processor, "band60"), 0.0f);
+    EXPECT_EQ (parameterValue (processor, "bandType60"), 0.0f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, "band" + juce::String (landed)), 3.0f);
+    EXPECT_EQ (parameterValue (processor, "bandType" + juce::String (landed)), 5.0f);
+    EXPECT_EQ (host.gestureFault (processor), "");
+}
+
+TEST_F (ControlPanel, ActiveSaysWhatItSwitches)
+{
+    // ACTIVE is the whole equalizer's switch, and its tip says so.
+    auto& active = *processor.getParameterState().getParameter ("active");
+    const auto tip = editor().getActiveSwitch().getTooltip();
+    EXPECT_TRUE (tip.contains ("whole equalizer")) << tip;
+    EXPECT_FALSE (tip.contains ("selected band")) << tip;
+
+    editor().getActiveSwitch().triggerClick();
+    tick();
+    EXPECT_EQ (active.getValue(), 0.0f);
+}
+
 TEST_F (ControlPanel, ResetFlattensEveryBandInsideGestures)
 {
     setParameterValue (processor, "band10", 5.0f);

@@ -119,6 +119,25 @@ TEST (DisplayEnvironment, SwitchesReadAsDocumented)
     };
 
     for (const auto& c : vsync)
+    {
         EXPECT_EQ (DisplayEnvironment::keepsDriverVsync (c.value), c.keeps) << (c.value != nullptr ? c.value : "(unset)");
+        EXPECT_EQ (DisplayEnvironment::forcesOpenGL (c.value), c.keeps) << (c.value != nullptr ? c.value : "(unset)");
+    }
+
+    // What Mesa and real drivers report as GL_RENDERER: only the CPU rasterisers count.
+    const struct { const char* renderer; bool cpu; } renderers[] = {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Software Rasterizer", true },
+        { "Mesa DRI swrast", true },
+        { "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false },
+        { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+        { "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false },
+        { "", false },
+        { nullptr, false },
+    };
+
+    for (const auto& c : renderers)
+        EXPECT_EQ (DisplayEnvironment::isSoftwareRasteriser (c.renderer), c.cpu) << (c.renderer != nullptr ? c.renderer : "(none)");
 }
 } // namespace

@@ -124,10 +124,16 @@ TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
     const bool openGL = GetParam();
     ScreenGrab::prepareBareDisplay();
 
+    // Even on the CPU rasteriser of a virtual display, OpenGL is what this case is about.
     if (openGL)
+    {
         unsetenv ("ZADUZA_VA_VU");
+        setenv ("WREN_GL_FORCE", "1", 1);
+    }
     else
+    {
         setenv ("ZADUZA_VA_VU", "", 1);
+    }
 
     SorrelQuillonProcessor processor;
     setParameterValue (processor, "band60", 9.0f);
@@ -140,6 +146,126 @@ TEST_P (EditorWindowTest, ShowsTheGraphOnScreen)
     EXPECT_GT (plotVariationOnScreen (*rig, *window, 40), 8.0) << "the plot area shows no curve";
     window->clearContentComponent();
 
+    if (openGL)
+    {
+        EXPECT_TRUE (rig->editor->hasOpenGLContext()) << "forced OpenGL gave way";
+    }
+
+    rig.reset();
+    unsetenv ("ZADUZA_VA_VU");
+    unsetenv ("WREN_GL_FORCE");
+}
+
+TEST (EditorWindow, OnACpuRasteriserTheDefaultIsSoftwarePainting)
+{
+    // test.sh has Mesa render on the CPU, as every virtual machine and virtual display does.
+    if (juce::String (std::getenv ("LIBGL_ALWAYS_SOFTWARE")) != "1")
+        GTEST_SKIP() << "needs LIBGL_ALWAYS_SOFTWARE=1 (set by scripts/test.sh)";
+
+    ScreenGrab::prepareBareDisplay();
+    unsetenv ("ZADUZA_VA_VU");
+    unsetenv ("WREN_GL_FORCE");
+    SorrelQuillonProcessor processor;
+    setParameterValue (processor, "band60", 9.0f);
+    auto rig = std::make_unique<EditorRig> (processor);
+    ASSERT_TRUE (rig->editor->hasOpenGLContext()); // asked for: the driver is not known yet
+
+    const auto window = rig->showInWindow();
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (rig->editor->hasOpenGLContext() && juce::Time::getMillisecondCounter() - start < 8000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_FALSE (rig->editor->hasOpenGLContext()) << "OpenGL kept on a CPU rasteriser";
+    EXPECT_GT (plotVariationOnScreen (*rig, *window, 30), 8.0) << "the window stayed blank";
+    window->clearContentComponent();
+    rig.reset();
+}
+
+/** What the standalone application puts in its window: a component that holds the editor at
+    its drawn (scaled) size, follows it when it changes and hands its own size on to it. */
+struct StandaloneContent : juce::Component, private juce::ComponentListener
+{
+    explicit StandaloneContent (juce::Component& e) : editor (e)
+    {
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+        componentMovedOrResized (editor, false, true);
+    }
+
+    ~StandaloneContent() override { editor.removeComponentListener (this); }
+
+    void resized() override
+    {
+        if (! following)
+            editor.setBounds (editor.getLocalArea (this, getLocalBounds().toFloat()).withPosition (0.0f, 0.0f).toNearestInt());
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool) override
+    {
+        const juce::ScopedValueSetter<bool> scope (following, true);
+        setSize (getLocalArea (&editor, editor.getLocalBounds()).getWidth(), getLocalArea (&editor, editor.getLocalBounds()).getHeight());
+    }
+
+    juce::Component& editor;
+    bool following = false;
+};
+
+std::unique_ptr<SorrelQuillonProcessor> standaloneProcessor()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto processor = std::make_unique<SorrelQuillonProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
+TEST (EditorWindow, TheStandalonesWindowStaysOnItsDisplayAndKeepsTheDesignsShape)
+{
+    ScreenGrab::prepareBareDisplay();
+    setenv ("ZADUZA_VA_VU", "", 1);
+    const auto processor = standaloneProcessor();
+    auto rig = std::make_unique<EditorRig> (*processor);
+    const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+    // A window that fits its content, low on the display, as the standalone's is.
+    StandaloneContent content (*rig->editor);
+    auto window = std::make_unique<juce::DocumentWindow> ("LUSK EQ Rovedi", juce::Colours::black, 0);
+    window->setUsingNativeTitleBar (false);
+    window->setTitleBarHeight (0);
+    window->setContentNonOwned (&content, true);
+    window->setTopLeftPosition (300, 300);
+    window->setVisible (true);
+    pump (300);
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_EQ (display, juce::Rectangle<int> (0, 0, 1920, 1080)) << "the test display";
+
+    // 125 %: the content grows to 1600 x 900 and the window moves up to stay on the display.
+    rig->editor->applyGuiScale (1.25f, true);
+    pump (100);
+    EXPECT_EQ (content.getBounds().getWidth(), 1600);
+    EXPECT_EQ (content.getBounds().getHeight(), 900);
+    EXPECT_TRUE (display.contains (window->getBounds())) << window->getBounds().toString();
+
+    // The tick follows the display: an interface shrunk for a smaller display grows back to
+    // the stored choice.
+    rig->editor->applyGuiScale (1.0f, false);
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (std::abs (rig->editor->getCurrentScale() - 1.25f) > 0.01f && juce::Time::getMillisecondCounter() - start < 3000)
+        pump (50);
+
+    EXPECT_FLOAT_EQ (rig->editor->getCurrentScale(), 1.25f);
+
+    // A resize from outside does not stretch the panels: the editor keeps the design's size
+    // and the window follows it back.
+    const auto fitted = window->getBounds();
+    window->setSize (1000, 600);
+    pump (300);
+    EXPECT_EQ (rig->editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1280, 720));
+    EXPECT_EQ (window->getBounds(), fitted);
+
+    window->clearContentComponent();
+    window.reset();
     rig.reset();
     unsetenv ("ZADUZA_VA_VU");
 }

@@ -216,7 +216,7 @@ TEST_F (GraphInteraction, FlatBandsAtTheEndsBecomeCuts)
     dragTo ({ xOf (middle), y + 7.0f });
     EXPECT_EQ (parameterValue (processor, typeId (middle)), 0.0f);
     release ({ xOf (middle), y + 7.0f });
-    EXPECT_TRUE (host.gesturesBalanced());
+    EXPECT_EQ (host.gestureFault (processor), ""); // the cuts' new types and Q too
 }
 
 TEST_F (GraphInteraction, ReleaseClearsOnlyNearZeroLeftoversAndDoubleClickResetsGainAndType)
@@ -235,7 +235,10 @@ TEST_F (GraphInteraction, ReleaseClearsOnlyNearZeroLeftoversAndDoubleClickResets
     setParameterValue (processor, qId (70), 2.0f);
     setParameterValue (processor, slopeId (70), 0.5f);
     settle();
+    host.clear();
     editor().mouseDoubleClick (mouseEventAt (editor(), { xOf (70), yOfDb (0.0f) }, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_FALSE (host.changes.empty());
+    EXPECT_EQ (host.gestureFault (processor), "");
     EXPECT_EQ (parameterValue (processor, gainId (70)), 0.0f);
     EXPECT_EQ (parameterValue (processor, typeId (70)), 0.0f);
     EXPECT_FLOAT_EQ (parameterValue (processor, qId (70)), 2.0f);
@@ -291,6 +294,8 @@ TEST_F (GraphInteraction, ARightClickSelectsTheBandAndTheMenuRetypesIt)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         EXPECT_EQ (editor().getFilterTypeMenu(), nullptr);
     }
+
+    EXPECT_EQ (host.gestureFault (processor), "");
 
     // Dismissed without a choice: the band stays selected and untouched.
     setParameterValue (processor, "selectedBand", 10.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dsp/FrequencyTable.h"
 #include "presets/PresetManager.h"
 #include "support/EditorRig.h"
 #include "support/LockedFolder.h"
@@ -261,5 +262,69 @@ TEST_F (PresetEditor, TheModifiedDotFollowsTheSoundAndSitsAfterTheVisibleName)
     ASSERT_GT (layout.textWidth, layout.textBox.getWidth());
     EXPECT_NEAR (layout.dot.getX(), layout.textBox.getRight() + 5.0f, 0.01f);
     EXPECT_GT (brightest (barImage(), layout.dot.getSmallestIntegerContainer()), 0.35f);
+}
+TEST_F (PresetEditor, AUserPresetNamedLikeAFactoryPresetIsToldApartAndRemembered)
+{
+    // The card starts with the current name: Return saves a user preset of the factory's name.
+    presets().loadPreset (*presets().findPreset ("Vocal - Male Lead"));
+    setParameterValue (processor, "band40", 3.0f);
+    openCardWith (presets().getCurrentName());
+    pressKey (juce::KeyPress::returnKey);
+    ASSERT_TRUE (folder.getChildFile ("Vocal - Male Lead.wrenpreset").existsAsFile());
+
+    EXPECT_EQ (bar().nameLayout().text, "Vocal - Male Lead (User)");
+    EXPECT_FALSE (presets().isModified());
+
+    std::vector<std::pair<juce::String, bool>> items;
+
+    {
+        auto menu = editor().buildPresetMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text.startsWith ("Vocal - Male Lead"))
+                items.push_back ({ it.getItem().text, it.getItem().isTicked });
+    }
+
+    EXPECT_EQ (items, (std::vector<std::pair<juce::String, bool>> { { "Vocal - Male Lead", false }, { "Vocal - Male Lead (User)", true } }));
+
+    // The next start (a new editor on the saved session) remembers the user's, unmodified.
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+    rig.reset();
+    SorrelQuillonProcessor restored;
+    restored.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+    EditorRig next (restored);
+    EXPECT_EQ (next.editor->getPresetBar().nameLayout().text, "Vocal - Male Lead (User)");
+    EXPECT_FALSE (next.editor->getPresetManager().isModified());
+
+    // Loading the factory preset: the tick and the name move to it.
+    auto& nextPresets = next.editor->getPresetManager();
+    nextPresets.loadPreset (*nextPresets.findPreset ("Vocal - Male Lead", false));
+    EXPECT_EQ (next.editor->getPresetBar().nameLayout().text, "Vocal - Male Lead");
+    EXPECT_TRUE (nextPresets.getCurrentPreset()->isFactory);
+    rig = std::make_unique<EditorRig> (processor);
+}
+
+TEST_F (PresetEditor, AnArrowEndsAGraphDragAsTheMenuDoes)
+{
+    setParameterValue (processor, "band60", 3.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+    rig->paintFrame();
+
+    const auto plot = editor().getPlotBounds();
+    const juce::Point<float> marker (editor().freqToX (FrequencyTable::getBandTable()[60].frequency), plot.getY() + plot.getHeight() * (0.5f - 3.0f / 24.0f));
+    editor().mouseDown (mouseEventAt (editor(), marker));
+    editor().mouseDrag (mouseEventAt (editor(), marker - juce::Point<float> (0.0f, 20.0f), juce::ModifierKeys::leftButtonModifier, 1, marker));
+    ASSERT_EQ (editor().getDragBand(), 60);
+
+    press (bar().getNextArea());
+    EXPECT_EQ (editor().getDragBand(), -1);
+    EXPECT_TRUE (editor().getGestures().isEmpty());
+    EXPECT_TRUE (host.gesturesBalanced()); // the load itself writes outside gestures, as hosts expect
+
+    // The release that follows writes nothing of the old drag.
+    const auto loaded = parameterValue (processor, "band60");
+    editor().mouseUp (mouseEventAt (editor(), marker - juce::Point<float> (0.0f, 40.0f), {}, 1, marker));
+    EXPECT_EQ (parameterValue (processor, "band60"), loaded);
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "editor/BandListRow.h"
 #include "editor/BandStripColumn.h"
 #include "editor/FirstRunMarker.h"
+#include "editor/RadialFilterMenu.h"
+#include "lookandfeel/QuillonLookAndFeel.h"
 #include "presets/PresetManager.h"
 #include "support/EditorRig.h"
 #include "support/ParameterAccess.h"
@@ -68,6 +70,40 @@ bool eventually (const std::function<bool()>& condition, int timeoutMs = 3000)
 
 juce::StringArray moveTo (juce::Point<int> p) { return { "mousemove", juce::String (p.x), juce::String (p.y) }; }
 
+/** The share of pixels (0..1) whose colour differs by more than a faint anti-aliasing step in
+    any channel: two drawings of the same graph differ in almost none. */
+double differingShare (const juce::Image& a, const juce::Image& b)
+{
+    constexpr int levelStep = 24;
+
+    if (! a.isValid() || a.getBounds() != b.getBounds())
+        return 1.0;
+
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+            if (std::abs (p.getRed() - q.getRed()) > levelStep || std::abs (p.getGreen() - q.getGreen()) > levelStep
+                || std::abs (p.getBlue() - q.getBlue()) > levelStep)
+                ++differing;
+        }
+
+    return static_cast<double> (differing) / static_cast<double> (a.getWidth() * a.getHeight());
+}
+
+/** The menu window JUCE has open on the desktop, or null. */
+juce::Component* openMenuWindow()
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+            return c;
+
+    return nullptr;
+}
+
 /** The editor in a top-level window at the screen's origin, software rendered. */
 class RealXEvents : public ::testing::Test
 {
@@ -124,6 +160,24 @@ protected:
     }
 
     bool clickOn (juce::Component& c) { return clickOn (c, c.getLocalBounds().toFloat().getCentre()); }
+
+    /** The pointer rests outside the window, where it hovers over nothing of the editor. */
+    bool pointerAway() { return xdotool (moveTo ({ 1900, 1060 })); }
+
+    /** What the screen shows of the plot (inside its frame). */
+    juce::Image plotOnScreen()
+    {
+        const auto plot = editor().getPlotBounds().toNearestInt().reduced (2);
+        return ScreenGrab::grab (plot.withPosition (editor().localPointToGlobal (plot.getPosition())));
+    }
+
+    float yOfDb (float db)
+    {
+        const auto plot = editor().getPlotBounds();
+        return plot.getY() + plot.getHeight() * (0.5f - db / 24.0f);
+    }
+
+    float xOfBand (int band) { return editor().freqToX (FrequencyTable::getBandTable()[static_cast<size_t> (band)].frequency); }
 
     SorrelQuillonProcessor processor;
     HostListener host;
@@ -322,5 +376,285 @@ TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWith
     EXPECT_EQ (ab.getPosition(), 0.0f);
 
     PresetManager::getDefaultUserFolder().deleteRecursively();
+}
+TEST_F (RealXEvents, ACardOverTheEditorTakesEveryPressItCoversAndChangesNothingBeneath)
+{
+    setParameterValue (processor, "band60", 3.0f);
+    pump (150);
+    const auto bandsUntouched = [&] { return parameterValue (processor, "band60") == 3.0f; };
+
+    // "Click anywhere to close" the About card, where RESET lies beneath.
+    editor().showAbout();
+    ASSERT_TRUE (editor().isAboutShown());
+    ASSERT_TRUE (clickOn (editor().getResetButton())) << "xdotool is missing";
+    EXPECT_TRUE (eventually ([&] { return ! editor().isAboutShown(); }));
+    EXPECT_TRUE (bandsUntouched());
+
+    // The Quick Start page, closed by a click where ISO lies beneath.
+    editor().showQuickStart();
+    ASSERT_TRUE (clickOn (editor().getIsoButton()));
+    EXPECT_TRUE (eventually ([&] { return ! editor().isQuickStartShown(); }));
+    EXPECT_FALSE (processor.isolateRequested.load());
+    EXPECT_FALSE (editor().getIsoButton().getToggleState());
+
+    // The save card: a stray click on RESET cancels the card and resets nothing; SAVE is
+    // never reached, so no preset is written.
+    auto& bar = editor().getPresetBar();
+    ASSERT_TRUE (clickOn (bar, bar.getSaveArea().getCentre()));
+    ASSERT_TRUE (eventually ([&] { return editor().isSaveOverlayOpen(); }));
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Flat" }));
+    ASSERT_TRUE (clickOn (editor().getResetButton()));
+    EXPECT_TRUE (eventually ([&] { return ! editor().isSaveOverlayOpen(); }));
+    EXPECT_TRUE (bandsUntouched());
+    EXPECT_FALSE (PresetManager::getDefaultUserFolder().getChildFile ("Flat.wrenpreset").exists());
+
+    // A press on the card itself keeps it open; its SAVE still saves.
+    ASSERT_TRUE (clickOn (bar, bar.getSaveArea().getCentre()));
+    ASSERT_TRUE (eventually ([&] { return editor().isSaveOverlayOpen(); }));
+    const auto card = editor().getSaveCardBounds();
+    ASSERT_TRUE (clickOn (editor(), { card.getX() + 12.0f, card.getBottom() - 12.0f }));
+    EXPECT_TRUE (editor().isSaveOverlayOpen());
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Kept" }));
+    ASSERT_TRUE (clickOn (editor().getSavePresetButton()));
+    EXPECT_TRUE (eventually ([&] { return ! editor().isSaveOverlayOpen(); }));
+    EXPECT_TRUE (PresetManager::getDefaultUserFolder().getChildFile ("Kept.wrenpreset").existsAsFile());
+    EXPECT_TRUE (bandsUntouched());
+    PresetManager::getDefaultUserFolder().deleteRecursively();
+}
+
+TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
+{
+    // Each edit is made the way its control makes it; the pointer then rests away from the
+    // window. What the screen shows must be what a fresh editor draws of the same sound.
+    constexpr int shownWithinMs = 400;      // the curve eases in within a few frames
+    constexpr double sameDrawing = 0.002;   // of the plot's pixels
+    constexpr double visibleChange = 0.005;
+    ASSERT_TRUE (pointerAway()) << "xdotool is missing";
+
+    const auto press = [&] (juce::Point<float> at, int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        editor().mouseDown (mouseEventAt (editor(), at, mods, clicks));
+    };
+    const auto release = [&] (juce::Point<float> at, juce::Point<float> downAt = {})
+    {
+        editor().mouseUp (mouseEventAt (editor(), at, {}, 1, downAt));
+    };
+    const auto drag = [&] (juce::Component& cell, juce::Point<float> from, juce::Point<float> by)
+    {
+        cell.mouseDown (mouseEventAt (cell, from));
+        cell.mouseDrag (mouseEventAt (cell, from + by, juce::ModifierKeys::leftButtonModifier, 1, from));
+        cell.mouseUp (mouseEventAt (cell, from + by, {}, 1, from));
+    };
+
+    struct Action
+    {
+        const char* name;
+        std::function<void()> prepare, run;
+    };
+
+    const Action actions[] = {
+        { "a double click that follows a sideways carry",
+          [&] { setParameterValue (processor, "band60", 6.0f); },
+          [&]
+          {
+              const juce::Point<float> from (xOfBand (60), yOfDb (6.0f)), to (xOfBand (63), yOfDb (6.0f));
+              press (from);
+              editor().mouseDrag (mouseEventAt (editor(), to, juce::ModifierKeys::leftButtonModifier, 1, from));
+              release (to, from);
+              const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
+              ASSERT_NE (landed, 60);
+              const juce::Point<float> marker (xOfBand (landed), yOfDb (6.0f));
+              press (marker);
+              release (marker);
+              press (marker, 2);
+              editor().mouseDoubleClick (mouseEventAt (editor(), marker, juce::ModifierKeys::leftButtonModifier, 2));
+              release (marker);
+          } },
+        { "a type chosen in the radial menu",
+          {},
+          [&]
+          {
+              press ({ xOfBand (80), yOfDb (0.0f) }, 1, juce::ModifierKeys::rightButtonModifier);
+              auto* menu = editor().getFilterTypeMenu();
+              ASSERT_NE (menu, nullptr);
+              const float notchAngle = 5.5f * juce::MathConstants<float>::pi / 4.0f - juce::MathConstants<float>::halfPi;
+              const auto segment = menu->getLocalBounds().toFloat().getCentre() + juce::Point<float> (std::cos (notchAngle), std::sin (notchAngle)) * 55.0f;
+              menu->mouseDown (mouseEventAt (*menu, segment));
+          } },
+        { "RESET", [&] { setParameterValue (processor, "band30", 8.0f); }, [&] { editor().getResetButton().triggerClick(); } },
+        { "a preset loaded with an arrow",
+          {},
+          [&]
+          {
+              auto& bar = editor().getPresetBar();
+              bar.mouseDown (mouseEventAt (bar, bar.getPrevArea().getCentre())); // the last preset, a shaped one
+          } },
+        { "switching A/B",
+          [&]
+          {
+              editor().switchAbSlot (1);
+              setParameterValue (processor, "band45", -9.0f);
+          },
+          [&] { editor().switchAbSlot (0); } },
+        { "the end of the tour's demonstration",
+          [&]
+          {
+              editor().startTutorial();
+              editor().getTutorial().next(); // the demonstration bell
+          },
+          [&] { editor().getTutorial().close(); } },
+        { "a gain dragged in the band list",
+          [&]
+          {
+              setParameterValue (processor, "band50", 4.0f);
+              editor().getListButton().triggerClick();
+              pump (100);
+              if (! editor().getBandList().isVisible())
+                  editor().getViewStyleSwitch().onToggle (false);
+          },
+          [&]
+          {
+              auto& row = *editor().getBandList().getRow (0);
+              drag (row, BandListView::columnsFor (row.getLocalBounds())[3].toFloat().getCentre(), { 0.0f, -60.0f });
+          } },
+        { "a gain turned in the console strip",
+          [&] { editor().getViewStyleSwitch().onToggle (true); },
+          [&]
+          {
+              auto& knob = editor().getBandStrip().getColumn (0)->getKnob (BandStripView::Column::gain);
+              drag (knob, knob.getLocalBounds().toFloat().getCentre(), { 80.0f, 0.0f });
+          } },
+        { "the host's automation with no audio playing", {}, [&] { setParameterValue (processor, "band100", -8.0f); } },
+    };
+
+    for (const auto& action : actions)
+    {
+        if (action.prepare != nullptr)
+            action.prepare();
+
+        pump (600);
+        const auto before = plotOnScreen();
+        action.run();
+        pump (shownWithinMs);
+        const auto shown = plotOnScreen();
+
+        reopenEditor();
+        pump (600);
+        const auto fresh = plotOnScreen();
+        EXPECT_GT (differingShare (before, fresh), visibleChange) << action.name << " changed nothing on the graph";
+        EXPECT_LT (differingShare (shown, fresh), sameDrawing) << action.name << " is not shown";
+    }
+}
+
+TEST_F (RealXEvents, SelectCarriesABandOnlyWhenTheHandTurnsIt)
+{
+    setParameterValue (processor, "selectedBand", 60.0f);
+    setParameterValue (processor, "band60", 3.0f);
+    auto& select = editor().getBandKnob (SorrelQuillonEditor::selectKnob);
+    ASSERT_TRUE (eventually ([&] { return select.getValue() == 60.0; }));
+
+    // The pointer rests on SELECT while the host automates the selection: it only selects.
+    ASSERT_TRUE (xdotool (moveTo (onScreen (select.getBounds().toFloat().getCentre())))) << "xdotool is missing";
+    setParameterValue (processor, "selectedBand", 70.0f);
+    ASSERT_TRUE (eventually ([&] { return select.getValue() == 70.0; }));
+    pump (200);
+    EXPECT_EQ (parameterValue (processor, "band60"), 3.0f);
+    EXPECT_EQ (parameterValue (processor, "band70"), 0.0f);
+
+    // A wheel step on the knob is a turn by hand: from the shaped band, it carries.
+    setParameterValue (processor, "selectedBand", 60.0f);
+    ASSERT_TRUE (eventually ([&] { return select.getValue() == 60.0; }));
+    ASSERT_TRUE (xdotool ({ "click", "4" }));
+    EXPECT_TRUE (eventually ([&] { return parameterValue (processor, "band60") == 0.0f; }));
+    const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
+    EXPECT_NE (landed, 60);
+    EXPECT_EQ (parameterValue (processor, "band" + juce::String (landed)), 3.0f);
+}
+
+TEST_F (RealXEvents, TabInOverlayModeDoesWhatListDoes)
+{
+    ASSERT_TRUE (clickOn (editor().getOverlayButton())) << "xdotool is missing";
+    ASSERT_TRUE (eventually ([&] { return editor().isOverlayMode(); }));
+
+    // A click on the footer gives the editor the keyboard.
+    ASSERT_TRUE (clickOn (editor(), { 640.0f, 712.0f }));
+    ASSERT_TRUE (xdotool ({ "key", "Tab" }));
+    ASSERT_TRUE (eventually ([&] { return editor().isListShown(); }));
+    EXPECT_FALSE (editor().isOverlayMode());
+    EXPECT_FALSE (editor().getOverlayButton().getToggleState());
+    EXPECT_FALSE (static_cast<bool> (processor.getParameterState().state.getProperty ("luskOverlay")));
+
+    // The layout is the list's: the band view below a full graph, no floating panel.
+    const auto expected = EditorLayout::compute (editor().getLocalBounds(), false, true);
+    EXPECT_EQ (editor().getLayout().graph, expected.graph);
+    EXPECT_EQ (editor().getBandStrip().getBounds(), expected.bandViews);
+    EXPECT_TRUE (editor().getBandStrip().isShowing());
+    EXPECT_FALSE (expected.bandPanelVisible);
+}
+
+TEST_F (RealXEvents, HoverHelpShowsEachIconsWholeTipAtItsCentreAndAwayFromThePointer)
+{
+    // Off the latch's centre: JUCE shows no tip where the mouse was last pressed.
+    ASSERT_TRUE (clickOn (editor().getHelpButton(), { 3.0f, 3.0f })) << "xdotool is missing";
+    ASSERT_TRUE (eventually ([&] { return editor().isHelpModeOn(); }));
+    auto* tips = editor().getHelpTooltipWindow();
+    ASSERT_NE (tips, nullptr);
+
+    juce::Button* icons[] = { &editor().getOverlayButton(), &editor().getHelpButton(), &editor().getScaleButton() };
+
+    for (auto* icon : icons)
+    {
+        // The tip's size tells which tip it is.
+        const auto tipSize = tips->getLookAndFeel().getTooltipBounds (icon->getTooltip(), {}, { 0, 0, 4000, 4000 }).withZeroOrigin();
+        const auto centre = onScreen (icon->getBounds().toFloat().getCentre());
+        ASSERT_TRUE (xdotool (moveTo (centre + juce::Point<int> (0, -40)))); // off it first
+        ASSERT_TRUE (xdotool (moveTo (centre)));
+        const bool shown = eventually ([&] { return tips->isVisible() && tips->getLocalBounds() == tipSize; }, 3000);
+        EXPECT_TRUE (shown) << icon->getTooltip();
+
+        if (shown)
+        {
+            EXPECT_FALSE (tips->getScreenBounds().contains (centre)) << "the tip covers its icon";
+        }
+    }
+}
+
+TEST_F (RealXEvents, TheHeaderAndScaleMenusWearTheProductsLook)
+{
+    ASSERT_TRUE (clickOn (editor().getScaleButton())) << "xdotool is missing";
+    ASSERT_TRUE (eventually ([&] { return openMenuWindow() != nullptr; }));
+    EXPECT_NE (dynamic_cast<QuillonLookAndFeel*> (&openMenuWindow()->getLookAndFeel()), nullptr);
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    ASSERT_TRUE (eventually ([&] { return openMenuWindow() == nullptr; }));
+
+    ASSERT_TRUE (clickOn (editor(), { 640.0f, 20.0f }, 3)); // right-click the header
+    ASSERT_TRUE (eventually ([&] { return openMenuWindow() != nullptr; }));
+    EXPECT_NE (dynamic_cast<QuillonLookAndFeel*> (&openMenuWindow()->getLookAndFeel()), nullptr);
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    EXPECT_TRUE (eventually ([&] { return openMenuWindow() == nullptr; }));
+}
+TEST_F (RealXEvents, TurningAKnobInTheConsoleStripSelectsItsBand)
+{
+    setParameterValue (processor, "band40", 3.0f);
+    setParameterValue (processor, "band80", -3.0f);
+    setParameterValue (processor, "selectedBand", 40.0f);
+    pump (150);
+    ASSERT_TRUE (clickOn (editor().getListButton())) << "xdotool is missing";
+    auto& strip = editor().getBandStrip();
+    ASSERT_TRUE (eventually ([&] { return strip.isShowing() && strip.getColumn (1) != nullptr; }));
+    pump (100);
+    auto* column = strip.getColumn (1);
+    ASSERT_EQ (column->getBand(), 80);
+
+    // Press on the column's Q knob and turn it: the press lands on the knob, not the column.
+    auto& knob = column->getKnob (BandStripView::Column::q);
+    const auto centre = knob.localPointToGlobal (knob.getLocalBounds().getCentre());
+    auto grab = moveTo (centre);
+    grab.addArray ({ "mousedown", "1" });
+    ASSERT_TRUE (xdotool (grab));
+    ASSERT_TRUE (xdotool (moveTo (centre + juce::Point<int> (20, 0))));
+    ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+    EXPECT_TRUE (eventually ([&] { return parameterValue (processor, "selectedBand") == 80.0f; }));
+    EXPECT_GT (parameterValue (processor, "bandQ80"), 4.4f);
 }
 } // namespace

@@ -122,6 +122,28 @@ TEST (WidgetPainting, ButtonStyles)
     EXPECT_TRUE (isBlank (utilityBackground (false)));
     EXPECT_FALSE (isBlank (utilityBackground (true)));
 
+    // A latching utility (hover help, "?") is lit while it is on: its plate and its glyph are
+    // brighter than when it is off, without the pointer over it.
+    juce::TextButton latch ("?");
+    latch.setSize (18, 18);
+    latch.getProperties().set ("wrenUtil", true);
+    latch.setClickingTogglesState (true);
+    latch.setLookAndFeel (&lookAndFeel);
+    const auto meanBrightness = [&] (bool on)
+    {
+        latch.setToggleState (on, juce::dontSendNotification);
+        const auto image = latch.createComponentSnapshot (latch.getLocalBounds(), true, 1.0f);
+        float total = 0.0f;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                total += image.getPixelAt (x, y).getBrightness() * image.getPixelAt (x, y).getFloatAlpha();
+
+        return total / static_cast<float> (image.getWidth() * image.getHeight());
+    };
+    EXPECT_GT (meanBrightness (true), meanBrightness (false) + 0.1f);
+    latch.setLookAndFeel (nullptr);
+
     // A plain toggle keeps its dark fill when short and takes the accent when tall.
     const auto plainOn = [&] (int height)
     {
