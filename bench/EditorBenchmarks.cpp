@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -22,7 +24,8 @@
 #include "processor/SorrelQuillonProcessor.h"
 #include "support/EditorRig.h"
 
-// Figures, not pass/fail. Software rendering, as the tests and the snapshot tool use.
+// Figures, not pass/fail. Software rendering, as the tests and the snapshot tool use, except
+// where a figure says "as shipped".
 
 namespace
 {
@@ -35,9 +38,17 @@ constexpr int idleSettleMs = 2000, idleMeasureMs = 10000;
 /** A processor with 24 shaped bands, its editor, and a block of noise for the spectrum. */
 struct EditorBench
 {
-    explicit EditorBench (bool withEditor = true)
+    enum class Rendering { software, asShipped };
+
+    explicit EditorBench (bool withEditor = true, Rendering rendering = Rendering::software)
     {
-        setenv (DisplayEnvironment::softwareRenderingVariable, "", 1);
+        // As shipped: OpenGL asked for, and given up on a CPU rasteriser as the editor does.
+        if (rendering == Rendering::software)
+            setenv (DisplayEnvironment::softwareRenderingVariable, "", 1);
+        else
+            unsetenv (DisplayEnvironment::softwareRenderingVariable);
+
+        unsetenv (DisplayEnvironment::forceOpenGLVariable);
 
         for (int i = 0; i < shapedBands; ++i)
         {
@@ -281,8 +292,9 @@ private:
 
 /** An editor in a real window with no mouse: the process's CPU share is measured with the
     prepared processor alone, then with the editor open, each without audio and with audio
-    playing (the spectrum moving). The differences are the editor's: message thread, timers,
-    display driving and the spectrum. */
+    playing (the spectrum moving); the editor once with software rendering and once as shipped
+    (OpenGL asked for). The differences are the editor's: message thread, timers, display
+    driving and the spectrum. */
 void editorCpu (benchmark::State& state)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -308,21 +320,22 @@ void editorCpu (benchmark::State& state)
         aloneWithAudio = cpuShareWhile ([] { juce::Thread::sleep (idleMeasureMs); });
     }
 
-    EditorBench bench;
-    bench.editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    bench.editor->setVisible (true);
-
-    // Let the first frames and the curve's easing pass, then measure.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (idleSettleMs);
-    double idle = 0.0, playing = 0.0;
+    // Each rendering in turn: software, as the tests use, then as shipped.
+    struct Figures
+    {
+        EditorBench::Rendering rendering;
+        double idle = 0.0, playing = 0.0;
+    };
+    std::array<Figures, 2> figures { { { EditorBench::Rendering::software }, { EditorBench::Rendering::asShipped } } };
+    std::unique_ptr<EditorBench> bench;
     std::unique_ptr<RealTimeAudio> audio;
 
     for (auto _ : state)
     {
         // The application's own blocking loop: runDispatchLoopUntil polls every millisecond,
         // which would be counted against the editor. It can run only once per process, so
-        // both phases happen inside it.
-        double cpu = processCpuSeconds(), wall = juce::Time::getMillisecondCounterHiRes();
+        // every phase happens inside it.
+        double cpu = 0.0, wall = 0.0;
         const auto share = [&cpu, &wall]
         {
             const double now = processCpuSeconds(), nowWall = juce::Time::getMillisecondCounterHiRes();
@@ -332,27 +345,54 @@ void editorCpu (benchmark::State& state)
             return result;
         };
 
-        juce::Timer::callAfterDelay (idleMeasureMs, [&]
+        std::function<void (size_t)> measure = [&] (size_t next)
         {
-            idle = share();
-            audio = std::make_unique<RealTimeAudio> (bench);
-            juce::Timer::callAfterDelay (idleSettleMs + idleMeasureMs, [&]
+            audio.reset();
+
+            if (bench != nullptr)
+                bench->editor->removeFromDesktop();
+
+            bench.reset();
+
+            if (next == figures.size())
             {
-                playing = share();
                 juce::MessageManager::getInstance()->stopDispatchLoop();
+                return;
+            }
+
+            bench = std::make_unique<EditorBench> (true, figures[next].rendering);
+            bench->editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            bench->editor->setVisible (true);
+
+            // Let the first frames, the curve's easing and the choice of renderer pass.
+            juce::Timer::callAfterDelay (idleSettleMs, [&, next]
+            {
+                share();
+                juce::Timer::callAfterDelay (idleMeasureMs, [&, next]
+                {
+                    figures[next].idle = share();
+                    audio = std::make_unique<RealTimeAudio> (*bench);
+                    juce::Timer::callAfterDelay (idleSettleMs, [&] { share(); }); // the spectrum has risen
+                    juce::Timer::callAfterDelay (idleSettleMs + idleMeasureMs, [&, next]
+                    {
+                        figures[next].playing = share();
+                        measure (next + 1);
+                    });
+                });
             });
-            juce::Timer::callAfterDelay (idleSettleMs, [&] { share(); }); // the spectrum has risen
-        });
+        };
+
+        measure (0);
         juce::MessageManager::getInstance()->runDispatchLoop();
-        state.SetIterationTime (1.0e-3 * (2 * idleMeasureMs + idleSettleMs));
+        state.SetIterationTime (1.0e-3 * static_cast<double> (figures.size()) * (2 * idleMeasureMs + 2 * idleSettleMs));
     }
 
-    audio.reset();
-    state.counters["editor_idle_cpu_percent"] = 100.0 * (idle - alone);
-    state.counters["editor_with_audio_cpu_percent"] = 100.0 * (playing - aloneWithAudio);
+    state.counters["editor_idle_cpu_percent"] = 100.0 * (figures[0].idle - alone);
+    state.counters["editor_with_audio_cpu_percent"] = 100.0 * (figures[0].playing - aloneWithAudio);
+    state.counters["editor_as_shipped_idle_cpu_percent"] = 100.0 * (figures[1].idle - alone);
+    state.counters["editor_as_shipped_with_audio_cpu_percent"] = 100.0 * (figures[1].playing - aloneWithAudio);
     state.counters["processor_alone_cpu_percent"] = 100.0 * alone;
     state.counters["processor_with_audio_cpu_percent"] = 100.0 * aloneWithAudio;
-    bench.editor->removeFromDesktop();
 }
 
 /** Resident memory of the process in MB. */
