@@ -307,7 +307,8 @@ void SorrelQuillonEditor::showScaleMenu()
 //==============================================================================
 void SorrelQuillonEditor::resized()
 {
-    if (getWidth() != designWidth || getHeight() != designHeight)
+    // On a window the design keeps its size; off screen (a snapshot) any size may be drawn.
+    if ((getWidth() != designWidth || getHeight() != designHeight) && getPeer() != nullptr)
         refuseResize();
 
     layout = EditorLayout::compute (getLocalBounds(), overlayMode, listShown);
