@@ -18,6 +18,17 @@ protected:
     ~ControlPanel() override { processor.removeListener (&host); }
 
     void tick() { juce::MessageManager::getInstance()->runDispatchLoopUntil (80); }
+
+    /** A press on a knob's centre, a drag straight up in two steps, a release. */
+    static void dragUp (juce::Slider& knob, float pixels)
+    {
+        const auto centre = knob.getLocalBounds().toFloat().getCentre();
+        const auto half = centre - juce::Point<float> (0.0f, 0.5f * pixels), end = centre - juce::Point<float> (0.0f, pixels);
+        knob.mouseDown (mouseEventAt (knob, centre));
+        knob.mouseDrag (mouseEventAt (knob, half, juce::ModifierKeys::leftButtonModifier, 1, centre));
+        knob.mouseDrag (mouseEventAt (knob, end, juce::ModifierKeys::leftButtonModifier, 1, centre));
+        knob.mouseUp (mouseEventAt (knob, end, {}, 1, centre));
+    }
     SorrelQuillonEditor& editor() { return *rig.editor; }
 
     SorrelQuillonProcessor processor;
@@ -48,12 +59,7 @@ TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsP
     host.clear();
 
     // A drag up 50 pixels: GAIN's 24 dB span over the knob's 250 pixels of travel gives +4.8 dB.
-    auto& gain = editor().getBandKnob (SorrelQuillonEditor::gainKnob);
-    const auto centre = gain.getLocalBounds().toFloat().getCentre();
-    gain.mouseDown (mouseEventAt (gain, centre));
-    gain.mouseDrag (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 25.0f), juce::ModifierKeys::leftButtonModifier, 1, centre));
-    gain.mouseDrag (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 50.0f), juce::ModifierKeys::leftButtonModifier, 1, centre));
-    gain.mouseUp (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 50.0f), {}, 1, centre));
+    dragUp (editor().getBandKnob (SorrelQuillonEditor::gainKnob), 50.0f);
 
     // Three wheel steps on Q and one on SLOPE.
     const auto wheel = [] (juce::Slider& knob)
@@ -115,11 +121,7 @@ TEST_F (ControlPanel, SelectTurnedByHandCarriesAShapedBandInsideGestures)
     host.clear();
 
     // A drag up 20 pixels on SELECT.
-    auto& select = editor().getBandKnob (SorrelQuillonEditor::selectKnob);
-    const auto centre = select.getLocalBounds().toFloat().getCentre();
-    select.mouseDown (mouseEventAt (select, centre));
-    select.mouseDrag (mouseEventAt (select, centre - juce::Point<float> (0.0f, 20.0f), juce::ModifierKeys::leftButtonModifier, 1, centre));
-    select.mouseUp (mouseEventAt (select, centre - juce::Point<float> (0.0f, 20.0f), {}, 1, centre));
+    dragUp (editor().getBandKnob (SorrelQuillonEditor::selectKnob), 20.0f);
 
     const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
     EXPECT_GT (landed, 60);
