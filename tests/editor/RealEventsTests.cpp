@@ -426,7 +426,7 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
 {
     // Each edit is made the way its control makes it; the pointer then rests away from the
     // window. What the screen shows must be what a fresh editor draws of the same sound.
-    constexpr int shownWithinMs = 400;      // the curve eases in within a few frames
+    constexpr int shownWithinMs = 600;      // the curve eases in within a few frames, even instrumented
     constexpr double sameDrawing = 0.002;   // of the plot's pixels
     constexpr double visibleChange = 0.005;
     ASSERT_TRUE (pointerAway()) << "xdotool is missing";
@@ -539,7 +539,7 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
         const auto shown = plotOnScreen();
 
         reopenEditor();
-        pump (600);
+        pump (800);
         const auto fresh = plotOnScreen();
         EXPECT_GT (differingShare (before, fresh), visibleChange) << action.name << " changed nothing on the graph";
         EXPECT_LT (differingShare (shown, fresh), sameDrawing) << action.name << " is not shown";
