@@ -228,11 +228,11 @@ TEST (EditorWindow, TheStandalonesWindowStaysOnItsDisplayAndKeepsTheDesignsShape
     const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
 
     // A window that fits its content, low on the display, as the standalone's is.
-    StandaloneContent content (*rig->editor);
+    auto content = std::make_unique<StandaloneContent> (*rig->editor);
     auto window = std::make_unique<juce::DocumentWindow> ("LUSK EQ Rovedi", juce::Colours::black, 0);
     window->setUsingNativeTitleBar (false);
     window->setTitleBarHeight (0);
-    window->setContentNonOwned (&content, true);
+    window->setContentNonOwned (content.get(), true);
     window->setTopLeftPosition (300, 300);
     window->setVisible (true);
     pump (300);
@@ -242,8 +242,8 @@ TEST (EditorWindow, TheStandalonesWindowStaysOnItsDisplayAndKeepsTheDesignsShape
     // 125 %: the content grows to 1600 x 900 and the window moves up to stay on the display.
     rig->editor->applyGuiScale (1.25f, true);
     pump (100);
-    EXPECT_EQ (content.getBounds().getWidth(), 1600);
-    EXPECT_EQ (content.getBounds().getHeight(), 900);
+    EXPECT_EQ (content->getBounds().getWidth(), 1600);
+    EXPECT_EQ (content->getBounds().getHeight(), 900);
     EXPECT_TRUE (display.contains (window->getBounds())) << window->getBounds().toString();
 
     // The tick follows the display: an interface shrunk for a smaller display grows back to
@@ -266,6 +266,7 @@ TEST (EditorWindow, TheStandalonesWindowStaysOnItsDisplayAndKeepsTheDesignsShape
 
     window->clearContentComponent();
     window.reset();
+    content.reset();
     rig.reset();
     unsetenv ("ZADUZA_VA_VU");
 }

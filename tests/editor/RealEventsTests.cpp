@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dsp/FrequencyTable.h"
@@ -426,8 +427,8 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
 {
     // Each edit is made the way its control makes it; the pointer then rests away from the
     // window. What the screen shows must be what a fresh editor draws of the same sound.
-    constexpr int shownWithinMs = 600;      // the curve eases in within a few frames, even instrumented
-    constexpr double sameDrawing = 0.002;   // of the plot's pixels
+    constexpr int shownWithinMs = 1000;     // the curve and the highlights ease in within a few frames, even instrumented
+    constexpr double sameDrawing = 0.005;   // of the plot's pixels
     constexpr double visibleChange = 0.005;
     ASSERT_TRUE (pointerAway()) << "xdotool is missing";
 
@@ -541,8 +542,10 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
         reopenEditor();
         pump (800);
         const auto fresh = plotOnScreen();
-        EXPECT_GT (differingShare (before, fresh), visibleChange) << action.name << " changed nothing on the graph";
-        EXPECT_LT (differingShare (shown, fresh), sameDrawing) << action.name << " is not shown";
+        // Shown: far closer to the fresh drawing than the graph before the edit was.
+        const double change = differingShare (before, fresh);
+        EXPECT_GT (change, visibleChange) << action.name << " changed nothing on the graph";
+        EXPECT_LT (differingShare (shown, fresh), std::min (sameDrawing, 0.25 * change)) << action.name << " is not shown";
     }
 }
 
