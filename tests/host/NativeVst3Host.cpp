@@ -734,21 +734,24 @@ public:
             if (p != nullptr)
                 p->release();
 
+        // The component first, while the host's thread is still the plug-in's message thread:
+        // the controller's end hands that role back to the plug-in's own thread.
+        if (component != nullptr)
+            component->terminate();
+
         if (controller != nullptr)
         {
             controller->setComponentHandler (nullptr);
 
             if (separateController)
                 controller->terminate();
-
-            controller->release();
         }
 
         if (component != nullptr)
-        {
-            component->terminate();
             component->release();
-        }
+
+        if (controller != nullptr)
+            controller->release();
 
         if (factory != nullptr)
             factory->release();
