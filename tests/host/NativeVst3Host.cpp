@@ -954,8 +954,9 @@ bool chooseScale (HostWindow& window, int percent)
     const int y = menu.y + static_cast<int> ((item + 0.5) * menu.height / scaleMenuItems);
     window.pump (300);
 
-    if (! xdotool (window, { "mousemove", std::to_string (x - 10), std::to_string (y) }) || ! xdotool (window, { "mousemove", std::to_string (x), std::to_string (y) }))
-        return false;
+    for (int dx : { -12, -6, 0 })
+        if (! xdotool (window, { "mousemove", std::to_string (x + dx), std::to_string (y) }))
+            return false;
 
     // A press the menu's poll missed leaves it open: press again, as a user would.
     for (int press = 0; press < 3 && window.resizeRequests == before; ++press)
