@@ -18,6 +18,7 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "support/WindowManagerAtoms.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -69,6 +70,21 @@ void check (bool ok, const std::string& what)
 
 bool sameIid (const TUID a, const TUID b) { return std::memcmp (a, b, sizeof (TUID)) == 0; }
 
+/** queryInterface for the host's objects that implement one interface. */
+template <typename Interface>
+tresult offer (Interface* self, const TUID requested, void** obj)
+{
+    if (sameIid (requested, FUnknown::iid) || sameIid (requested, Interface::iid))
+    {
+        self->addRef();
+        *obj = self;
+        return kResultOk;
+    }
+
+    *obj = nullptr;
+    return kNoInterface;
+}
+
 /** JUCE names a VST3 parameter by the hash of its ID, kept positive. */
 Vst::ParamID paramIdOf (const char* id)
 {
@@ -103,18 +119,7 @@ double residentMegabytes()
 class HostApplication : public Vst::IHostApplication
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-    {
-        if (sameIid (requested, FUnknown::iid) || sameIid (requested, Vst::IHostApplication::iid))
-        {
-            addRef();
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override { return offer<Vst::IHostApplication> (this, requested, obj); }
     HOST_REFCOUNT
 
     tresult PLUGIN_API getName (Vst::String128 name) override
@@ -145,18 +150,7 @@ public:
 class MemoryStream : public IBStream
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-    {
-        if (sameIid (requested, FUnknown::iid) || sameIid (requested, IBStream::iid))
-        {
-            addRef();
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override { return offer<IBStream> (this, requested, obj); }
     HOST_REFCOUNT
 
     tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
@@ -220,18 +214,7 @@ public:
     class Queue : public Vst::IParamValueQueue
     {
     public:
-        tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-        {
-            if (sameIid (requested, FUnknown::iid) || sameIid (requested, Vst::IParamValueQueue::iid))
-            {
-                addRef();
-                *obj = this;
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
-        }
+        tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override { return offer<Vst::IParamValueQueue> (this, requested, obj); }
         HOST_REFCOUNT
 
         Vst::ParamID PLUGIN_API getParameterId() override { return id; }
@@ -253,18 +236,7 @@ public:
         Vst::ParamValue value = 0.0;
     };
 
-    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-    {
-        if (sameIid (requested, FUnknown::iid) || sameIid (requested, Vst::IParameterChanges::iid))
-        {
-            addRef();
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override { return offer<Vst::IParameterChanges> (this, requested, obj); }
     HOST_REFCOUNT
 
     int32 PLUGIN_API getParameterCount() override { return count; }
@@ -313,18 +285,7 @@ public:
         double seconds;
     };
 
-    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-    {
-        if (sameIid (requested, FUnknown::iid) || sameIid (requested, Vst::IComponentHandler::iid))
-        {
-            addRef();
-            *obj = this;
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override { return offer<Vst::IComponentHandler> (this, requested, obj); }
     HOST_REFCOUNT
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override { return record (Kind::begin, id, 0.0); }
@@ -1017,12 +978,7 @@ int main (int argc, char** argv)
 
     XSetErrorHandler (countXError);
 
-    // A window manager creates these; JUCE looks them up without creating them and then asks
-    // for properties under the missing ones, which a bare server answers with BadAtom.
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
-                              "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_WINDOW_TYPE_COMBO", "_XEMBED", "_XEMBED_INFO" })
+    for (const char* name : WindowManagerAtoms::names)
         XInternAtom (display, name, False);
 
     XSync (display, False);

@@ -1,5 +1,7 @@
 #include "support/ScreenGrab.h"
 
+#include "support/WindowManagerAtoms.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -37,12 +39,7 @@ void prepareBareDisplay()
     if (display == nullptr)
         return;
 
-    // A window manager creates these; JUCE looks them up without creating them and then asks
-    // for properties under the missing ones, which a bare server answers with BadAtom.
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
-                              "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_WINDOW_TYPE_COMBO", "_XEMBED", "_XEMBED_INFO" })
+    for (const char* name : WindowManagerAtoms::names)
         XInternAtom (display, name, False);
 
     XSync (display, False);
