@@ -335,6 +335,10 @@ void SorrelQuillonEditor::setUpBandViews()
         view.getSelectedBand = [this] { return getShownBand(); };
         view.onSelectBand = [this] (int band)
         {
+            // Each press and wheel step in a view asks; only a change reaches the host.
+            if (band == getShownBand())
+                return;
+
             writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (band));
             repaintGraph();
         };

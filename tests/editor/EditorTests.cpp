@@ -229,12 +229,7 @@ TEST (EditorWindow, TheStandalonesWindowStaysOnItsDisplayAndKeepsTheDesignsShape
 
     // A window that fits its content, low on the display, as the standalone's is.
     auto content = std::make_unique<StandaloneContent> (*rig->editor);
-    auto window = std::make_unique<juce::DocumentWindow> ("LUSK EQ Rovedi", juce::Colours::black, 0);
-    window->setUsingNativeTitleBar (false);
-    window->setTitleBarHeight (0);
-    window->setContentNonOwned (content.get(), true);
-    window->setTopLeftPosition (300, 300);
-    window->setVisible (true);
+    auto window = rig->showInWindow (content.get(), { 300, 300 });
     pump (300);
     const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     ASSERT_EQ (display, juce::Rectangle<int> (0, 0, 1920, 1080)) << "the test display";

@@ -21,14 +21,14 @@ struct EditorRig
         editor.reset();
     }
 
-    /** A bare top-level window at the screen's origin showing the editor, as a host shows it. */
-    std::unique_ptr<juce::DocumentWindow> showInWindow()
+    /** A bare top-level window showing the editor (or a component holding it), as a host shows it. */
+    std::unique_ptr<juce::DocumentWindow> showInWindow (juce::Component* content = nullptr, juce::Point<int> topLeft = {})
     {
         auto window = std::make_unique<juce::DocumentWindow> ("LUSK EQ Rovedi", juce::Colours::black, 0);
         window->setUsingNativeTitleBar (false);
         window->setTitleBarHeight (0);
-        window->setContentNonOwned (editor.get(), true);
-        window->setTopLeftPosition (0, 0);
+        window->setContentNonOwned (content != nullptr ? content : editor.get(), true);
+        window->setTopLeftPosition (topLeft);
         window->setVisible (true);
         return window;
     }
