@@ -109,7 +109,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
         for (auto colour : logoColours)
             logo->replaceColour (juce::Colour (colour), lookAndFeel.textColour);
 
-    mark = juce::ImageCache::getFromMemory (DazaZEData::wren_mark_png, DazaZEData::wren_mark_pngSize);
+    mark = juce::ImageFileFormat::loadFrom (DazaZEData::wren_mark_png, DazaZEData::wren_mark_pngSize);
     setWantsKeyboardFocus (true);
     setUpTutorial();
     setUpCards();

@@ -19,6 +19,7 @@
 #include "editor/MarkerDots.h"
 #include "editor/OverlayCard.h"
 #include "editor/PresetBar.h"
+#include "editor/QueuedInputPump.h"
 #include "editor/RadialFilterMenu.h"
 #include "editor/ResponseCache.h"
 #include "editor/TutorialOverlay.h"
@@ -327,6 +328,7 @@ private:
     OverlayCard saveVeil, aboutCard, quickStartCard; // above everything while shown
     std::unique_ptr<RadialFilterMenu> filterMenu;
     bool stripStyle = true; // the console strip is the band view, not the list
+    QueuedInputPump queuedInputPump;
 
     std::unique_ptr<juce::SliderParameterAttachment> selectAttachment, mixAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> activeAttachment;

@@ -29,7 +29,7 @@ public:
     const juce::Typeface::Ptr regular = typefaceFromResource ("ArchivoRegular_ttf");
     const juce::Typeface::Ptr medium = typefaceFromResource ("ArchivoMedium_ttf");
     const juce::Typeface::Ptr semiBold = typefaceFromResource ("ArchivoSemiBold_ttf");
-    const juce::Image plateMap = juce::ImageCache::getFromMemory (DazaZEData::lusk_plate_map_png, DazaZEData::lusk_plate_map_pngSize);
+    const juce::Image plateMap = juce::ImageFileFormat::loadFrom (DazaZEData::lusk_plate_map_png, DazaZEData::lusk_plate_map_pngSize);
 
     JUCE_DECLARE_SINGLETON (SharedArtwork, false)
 };

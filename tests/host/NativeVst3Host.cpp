@@ -881,11 +881,12 @@ bool findMenu (Display* display, ::Window own, XWindowAttributes& menu)
     return found;
 }
 
-// The design's places (1280 x 720): the plot as painted, the scale button, GAIN, RESET.
+// The design's places (1280 x 720): the plot as painted, the scale button, GAIN, RESET, the header.
 constexpr double plotLeft = 63.0, plotTop = 62.0, plotWidth = 1154.0, plotHeight = 427.0;
 constexpr double scaleButtonX = 1181.0, scaleButtonY = 698.0;
 constexpr double gainKnobX = 574.0, gainKnobY = 617.0;
 constexpr double resetX = 1069.0, resetY = 642.0;
+constexpr double headerX = 640.0, headerY = 26.0; // nothing to press there
 constexpr int scaleMenuItems = 6; // 75, 100, 125, 150, 175 and 200 %
 
 double bandX (int band) { return plotLeft + plotWidth * (std::log10 (20.601722 * std::pow (2.0, band / 12.0)) - 1.30103) / 3.04139; }
@@ -919,25 +920,14 @@ bool chooseScale (HostWindow& window, int percent)
         if (! xdotool (window, { "mousemove", std::to_string (x + dx), std::to_string (y) }))
             return false;
 
-    // A press the menu's poll missed leaves it open: press again, as a user would.
-    for (int press = 0; press < 3 && window.resizeRequests == before; ++press)
-    {
-        XWindowAttributes open {};
+    // One press, as a hand gives it: the plug-in must see it although its menu polls the pointer.
+    if (! xdotool (window, { "mousedown", "1" }) || ! xdotool (window, { "mouseup", "1" }))
+        return false;
 
-        if (press > 0 && ! findMenu (window.display, window.window, open))
-            break;
-
-
-        if (! xdotool (window, { "mousedown", "1" }) || ! xdotool (window, { "mouseup", "1" }))
-            return false;
-
-        for (int attempt = 0; attempt < 50 && window.resizeRequests == before; ++attempt)
-            window.pump (20);
-    }
+    for (int attempt = 0; attempt < 50 && window.resizeRequests == before; ++attempt)
+        window.pump (20);
 
     window.pump (400); // the editor redraws at its new size
-
-
     const int width = designWidth * percent / 100, height = designHeight * percent / 100;
     return window.resizeRequests > before && std::abs (window.lastRequest.getWidth() - width) <= 2 && std::abs (window.lastRequest.getHeight() - height) <= 2;
 }
@@ -1014,6 +1004,11 @@ int main (int argc, char** argv)
             XSync (display, False);
             const bool attached = view->attached (reinterpret_cast<void*> (window.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
             window.pump (2000);
+
+            // JUCE still holds the button the closed view never saw released, so it would take
+            // the next press as the end of that drag: one click on the bare header settles it.
+            if (cycle == 2)
+                xdotool (window, at (window, headerX, headerY) + std::vector<std::string> { "click", "1" });
 
             const double drawn = plotVariation (window);
             const bool scaled = chooseScale (window, 150) && chooseScale (window, 75);
