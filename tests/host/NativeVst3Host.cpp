@@ -61,7 +61,9 @@ int failures = 0;
 
 void check (bool ok, const std::string& what)
 {
-    std::printf ("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    static const auto start = std::chrono::steady_clock::now();
+    std::printf ("%6.1f s  %s %s\n", std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), ok ? "ok  " : "FAIL",
+                 what.c_str());
     std::fflush (stdout);
 
     if (! ok)
@@ -549,24 +551,28 @@ struct Screenshot
         return std::sqrt (std::max (0.0, squares / n - mean * mean));
     }
 
-    /** The share of pixels that differ noticeably from another shot of the same size. */
-    double differingShare (const Screenshot& other) const
+    /** The share of pixels that differ noticeably from another shot of the same size, inside
+        a region given as fractions of the window. */
+    double differingShare (const Screenshot& other, double x0, double y0, double x1, double y1) const
     {
         if (other.width != width || other.height != height || pixels.empty())
             return 1.0;
 
-        int differing = 0;
+        int differing = 0, n = 0;
+        const auto channel = [] (std::uint32_t p, int shift) { return static_cast<int> ((p >> shift) & 0xff); };
 
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-        {
-            const auto a = pixels[i], b = other.pixels[i];
-            const auto channel = [] (std::uint32_t p, int shift) { return static_cast<int> ((p >> shift) & 0xff); };
+        for (int y = static_cast<int> (y0 * height); y < static_cast<int> (y1 * height); ++y)
+            for (int x = static_cast<int> (x0 * width); x < static_cast<int> (x1 * width); ++x)
+            {
+                const auto a = pixels[static_cast<std::size_t> (y * width + x)], b = other.pixels[static_cast<std::size_t> (y * width + x)];
+                ++n;
 
-            if (std::abs (channel (a, 16) - channel (b, 16)) > 24 || std::abs (channel (a, 8) - channel (b, 8)) > 24 || std::abs (channel (a, 0) - channel (b, 0)) > 24)
-                ++differing;
-        }
+                if (std::abs (channel (a, 16) - channel (b, 16)) > 24 || std::abs (channel (a, 8) - channel (b, 8)) > 24
+                    || std::abs (channel (a, 0) - channel (b, 0)) > 24)
+                    ++differing;
+            }
 
-        return static_cast<double> (differing) / static_cast<double> (pixels.size());
+        return n == 0 ? 0.0 : static_cast<double> (differing) / static_cast<double> (n);
     }
 };
 } // namespace
@@ -738,6 +744,7 @@ public:
     Vst::IComponent* component = nullptr;
     EditRecorder recorder;
     std::atomic<int> blocksProcessed { 0 };
+    std::atomic<bool> silent { false }; // so that the spectrum settles and a picture holds still
 
 private:
     void runAudio()
@@ -774,7 +781,7 @@ private:
         {
             for (auto& channel : in)
                 for (auto& sample : channel)
-                    sample = noise (random);
+                    sample = silent.load() ? 0.0f : noise (random);
 
             changes.takeFrom (recorder.pending, recorder.pendingLock);
             processor->process (data);
@@ -950,6 +957,7 @@ int main (int argc, char** argv)
     }
 
     const int cycles = argc > 2 ? std::max (1, std::atoi (argv[2])) : 20;
+    std::setvbuf (stdout, nullptr, _IOLBF, 0); // each line as it comes, for a test that is killed
 
     // A user who has been through the first-run tour: it would cover the editor and take the clicks.
     const char* configHome = std::getenv ("XDG_CONFIG_HOME");
@@ -1079,11 +1087,25 @@ int main (int argc, char** argv)
                     xdotool (window, at (window, bandX (80) + 55.0 * std::cos (angle), dbY (0.0) + 55.0 * std::sin (angle)) + std::vector<std::string> { "click", "1" });
                 });
 
-                // Host automation while the view is open shows on the graph.
+                // Host automation while the view is open moves the selected band's GAIN knob
+                // and the curve. Silence first, so that only the change moves the picture.
+                plugin.silent = true;
+                plugin.setFromHost (paramIdOf ("selectedBand"), 90.0 / 120.0);
+                window.pump (2500);
                 const auto before = Screenshot::of (display, window.window);
+                window.pump (300);
+                const auto still = Screenshot::of (display, window.window);
                 plugin.setFromHost (paramIdOf ("band90"), (9.0 + 12.0) / 24.0);
                 window.pump (600);
-                check (Screenshot::of (display, window.window).differingShare (before) > 0.005, "a host-side change of band90 shows on the graph");
+                const auto after = Screenshot::of (display, window.window);
+                const auto plot = [] (const Screenshot& a, const Screenshot& b)
+                { return a.differingShare (b, plotLeft / designWidth, plotTop / designHeight, (plotLeft + plotWidth) / designWidth, (plotTop + plotHeight) / designHeight); };
+                const auto knob = [] (const Screenshot& a, const Screenshot& b)
+                { return a.differingShare (b, (gainKnobX - 50.0) / designWidth, (gainKnobY - 50.0) / designHeight, (gainKnobX + 50.0) / designWidth, (gainKnobY + 70.0) / designHeight); };
+                std::printf ("  host change: plot %.4f (still %.4f), GAIN knob %.4f (still %.4f)\n", plot (after, before), plot (still, before), knob (after, before), knob (still, before));
+                check (plot (still, before) < 0.001 && plot (after, before) > 0.005, "a host-side change of band90 moves the curve");
+                check (knob (still, before) < 0.001 && knob (after, before) > 0.02, "a host-side change of the selected band moves the GAIN knob");
+                plugin.silent = false;
 
                 // The state round-trips every parameter exactly: the controller first takes the
                 // component's state (the editor set the mode on opening), then its values are
