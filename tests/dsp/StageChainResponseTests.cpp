@@ -30,6 +30,18 @@ double cookbookShelfDb (bool low, double f, double f0, double q, double gainDb, 
     return toDb (std::abs ((b0 + b1 * z1 + b2 * z1 * z1) / (a0 + a1 * z1 + a2 * z1 * z1)));
 }
 
+double cookbookPeakDb (double f, double f0, double q, double gainDb, double fs)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w0 = 2.0 * pi * f0 / fs;
+    const double cw = std::cos (w0);
+    const double alpha = std::sin (w0) / (2.0 * q);
+    const auto z1 = std::polar (1.0, -2.0 * pi * f / fs);
+    const auto num = (1.0 + alpha * a) - 2.0 * cw * z1 + (1.0 - alpha * a) * z1 * z1;
+    const auto den = (1.0 + alpha / a) - 2.0 * cw * z1 + (1.0 - alpha / a) * z1 * z1;
+    return toDb (std::abs (num / den));
+}
+
 // The stage chain runs single-precision biquads; with the corner below fs / 500 their rounded
 // coefficients move the response by up to a few hundredths of a decibel (about 0.1 dB at
 // fs / 1500, which is why the low cases here stay above fs / 400).
@@ -100,6 +112,76 @@ TEST (Shelves, ModernModeDipsAtTheCornerAndStillReachesThePlateau)
             EXPECT_NEAR (std::abs (dip), 0.3 * 0.8 * std::abs (gain), 0.25 * std::abs (gain));
         }
     }
+}
+
+TEST (Shelves, ModernModeDipAndPlateauFollowTheClosedFormOfTheirStages)
+{
+    // Modern mode adds a cookbook bell at the corner (Q 1.8, dip x 0.3 of the shelf's gain, the
+    // shelf's sign), then corrects the last shelf stage once so that the chain meets the set
+    // gain at the plateau's measuring point (20 Hz, or 0.499 fs - 100 Hz). The whole chain is
+    // rebuilt here from the textbook sections and compared with the engine's impulse response.
+    constexpr double fs = 48000.0;
+    constexpr double dipQ = 1.8, dipShare = 0.3;
+    // Up to five single-precision stages in series at a corner near fs / 400 add their rounding.
+    constexpr double chainToleranceDb = 0.08;
+    const struct { int type; int band; } shelves[] = {
+        { QuillonEngine::lowShelf, 30 },   // 116 Hz: at Q 2 the chain misses the plateau at 20 Hz by a quarter decibel
+        { QuillonEngine::lowShelf, 48 },   // 330 Hz
+        { QuillonEngine::highShelf, 100 }, // 5.9 kHz
+        { QuillonEngine::highShelf, 112 }, // 11.8 kHz
+    };
+    const struct { float slope; int stages; } slopes[] = { { 0.0f, 1 }, { 0.5f, 4 } };
+    double largestCorrectionDb = 0.0;
+
+    for (const auto& shelf : shelves)
+        for (const auto& s : slopes)
+            for (double q : { 0.7071, 2.0 })
+                for (float gain : { 9.0f, -7.5f })
+                    for (float dip : { 0.0f, 0.5f, 1.0f })
+                    {
+                        SCOPED_TRACE (::testing::Message() << (shelf.type == QuillonEngine::lowShelf ? "low" : "high") << " shelf, band " << shelf.band
+                                                           << ", " << s.stages << " stages, Q " << q << ", " << gain << " dB, dip " << dip);
+                        const bool low = shelf.type == QuillonEngine::lowShelf;
+                        const double fc = EngineRig::bandHz (shelf.band);
+                        EngineRig rig (fs, QuillonEngine::modern);
+                        auto voicing = rig.engine->getVoicing();
+                        voicing.shelfDip = dip;
+                        rig.engine->setVoicing (voicing);
+                        rig.setBand (shelf.band, shelf.type, gain, q, s.slope);
+                        const auto response = rig.response (1 << 16);
+
+                        const double stageGain = gain / static_cast<float> (s.stages);
+                        const double dipGain = dip * dipShare * gain;
+                        const auto bellDb = [&] (double f) { return dip > 0.0f ? cookbookPeakDb (f, fc, dipQ, dipGain, fs) : 0.0; };
+                        const double plateauHz = low ? 20.0 : 0.499 * fs - 100.0;
+                        const double plateauError = gain - (s.stages * cookbookShelfDb (low, plateauHz, fc, q, stageGain, fs) + bellDb (plateauHz));
+                        const double lastStageGain = std::abs (plateauError) > 0.1 ? stageGain + plateauError : stageGain;
+                        largestCorrectionDb = std::max (largestCorrectionDb, std::abs (lastStageGain - stageGain));
+
+                        const auto expectedDb = [&] (double f)
+                        {
+                            return (s.stages - 1) * cookbookShelfDb (low, f, fc, q, stageGain, fs) + cookbookShelfDb (low, f, fc, q, lastStageGain, fs) + bellDb (f);
+                        };
+
+                        for (double ratio : { 1.0 / 8.0, 0.5, 0.8, 1.0, 1.25, 2.0, 8.0 })
+                        {
+                            const double f = fc * ratio;
+
+                            if (f > 10.0 && f < 0.499 * fs)
+                            {
+                                EXPECT_NEAR (response.gainDb (f), expectedDb (f), chainToleranceDb) << f << " Hz";
+                            }
+                        }
+
+                        // The dip's depth at the corner against the same chain without its bell.
+                        const double plainDb = s.stages * cookbookShelfDb (low, fc, fc, q, stageGain, fs);
+                        const double expectedDip = expectedDb (fc) - plainDb;
+                        EXPECT_NEAR (response.gainDb (fc) - plainDb, expectedDip, chainToleranceDb) << "dip at the corner";
+                        EXPECT_NEAR (response.gainDb (plateauHz), gain, 0.1) << "plateau";
+                    }
+
+    // The table must make the correction work, or a chain without it would pass.
+    EXPECT_GT (largestCorrectionDb, 0.2);
 }
 
 TEST (AllPass, HasUnitMagnitudeEverywhereAndHalfACycleOfPhaseAtItsBand)
