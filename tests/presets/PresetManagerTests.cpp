@@ -255,6 +255,44 @@ TEST_F (PresetTest, OneKnobStepMarksTheSoundModifiedAndStepsBackClearIt)
     EXPECT_FALSE (presets.isModified());
 }
 
+TEST_F (PresetTest, EveryKindOfSettingAPresetStoresMarksTheSoundModifiedAndClearsWhenRestored)
+{
+    // "Utility - Mud Cut" names bands 7 and 46; band 80 is one it leaves flat. Each row moves one
+    // setting away from the loaded sound and back again.
+    presets.rescan();
+    ASSERT_TRUE (presets.loadPreset (*presets.findPreset ("Utility - Mud Cut")));
+    ASSERT_FALSE (presets.isModified());
+
+    const struct { juce::String id; float changed; } rows[] = {
+        { SorrelQuillonProcessor::getBandParamID (46), 1.5f },       // -3 dB in the preset
+        { SorrelQuillonProcessor::getBandQParamID (46), 3.0f },      // 1.2
+        { SorrelQuillonProcessor::getBandTypeParamID (46), 2.0f },   // Bell -> High Shelf
+        { SorrelQuillonProcessor::getBandSlopeParamID (46), 0.5f },  // 0
+        { SorrelQuillonProcessor::getBandTypeParamID (7), 0.0f },    // Low Cut -> Bell
+        { SorrelQuillonProcessor::getBandSlopeParamID (7), 1.0f },   // 0.143
+        { SorrelQuillonProcessor::getBandParamID (80), -4.0f },      // flat
+        { SorrelQuillonProcessor::getBandQParamID (80), 10.0f },
+        { SorrelQuillonProcessor::getBandTypeParamID (80), 5.0f },   // Notch
+        { SorrelQuillonProcessor::getBandSlopeParamID (80), 0.75f },
+        { "mix", 0.4f },
+        { "eqMode", 3.0f },
+        { "vintageConsole", 2.0f },
+        { "punchySustain", 0.85f },
+        { "shelfDip", 0.9f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.id.toStdString());
+        const float original = value (row.id);
+        ASSERT_GT (std::abs (row.changed - original), 0.01f);
+        set (row.id, row.changed);
+        EXPECT_TRUE (presets.isModified());
+        set (row.id, original);
+        EXPECT_FALSE (presets.isModified());
+    }
+}
+
 TEST_F (PresetTest, MutatedDocumentsNeverCrashOrLeaveAParameterOutOfRange)
 {
     presets.rescan();
