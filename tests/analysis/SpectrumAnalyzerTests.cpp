@@ -70,6 +70,94 @@ TEST (SpectrumAnalyzer, AFullScaleSineSettlesNearMinusSixDecibelsInItsBin)
     EXPECT_NEAR (analyzer.getSmoothedDb()[85], -26.0, 1.0);
 }
 
+TEST (SpectrumAnalyzer, LevelsRiseAndFallAtTheRatesOfTheBallistics)
+{
+    // The design's ballistics, one step per frame (a frame every 256 samples, 187.5 a second at
+    // 48 kHz): rising v = 0.35 (t - c) + 0.35 v, falling v = 0.001 (t - c) + 0.937 v, c += v.
+    // Each case starts from levels read off the analyzer and is predicted from there on.
+    constexpr double framesPerSecond = 48000.0 / SpectrumAnalyzer::hopSize;
+    constexpr size_t bin = 85; // 1 kHz
+    const auto fall = [] (double& c, double& v) { v = (-100.0 - c) * 0.001 + 0.937 * v; c += v; };
+
+    // Falling after the tone stops: from the 16th frame on the window holds only silence.
+    {
+        SpectrumAnalyzer analyzer;
+        analyzer.reset (48000.0);
+        pushSine (analyzer, 1000.0, 1.0f, 48000);
+        const std::vector<float> silence (SpectrumAnalyzer::hopSize, 0.0f);
+        std::vector<double> levels;
+
+        for (int frame = 0; frame < 17 + static_cast<int> (framesPerSecond); ++frame)
+        {
+            analyzer.pushSamples (silence.data(), SpectrumAnalyzer::hopSize);
+            ASSERT_TRUE (analyzer.update());
+            levels.push_back (analyzer.getSmoothedDb()[bin]);
+        }
+
+        double c = levels[16], v = levels[16] - levels[15];
+
+        for (size_t k = 17; k < levels.size(); ++k)
+        {
+            fall (c, v);
+            ASSERT_NEAR (levels[k], c, 0.02) << "frame " << k;
+        }
+
+        // About 91 dB in the first second from a full-scale tone's level.
+        const double measuredDbPerSecond = levels[16] - levels.back();
+        EXPECT_NEAR (measuredDbPerSecond, levels[16] - c, 0.05);
+    }
+
+    // Falling with no audio at all (transport stopped): one step per update, down to the floor.
+    {
+        SpectrumAnalyzer analyzer;
+        analyzer.reset (48000.0);
+        pushSine (analyzer, 1000.0, 1.0f, 48000);
+        std::vector<double> levels { analyzer.getSmoothedDb()[bin] };
+
+        while (analyzer.update())
+            levels.push_back (analyzer.getSmoothedDb()[bin]);
+
+        ASSERT_GT (levels.size(), 3u);
+        double c = levels[1], v = levels[1] - levels[0];
+        size_t k = 2;
+
+        for (; k < levels.size() && c >= -99.0; ++k)
+        {
+            fall (c, v);
+
+            if (c < -99.0)
+                break;
+
+            ASSERT_NEAR (levels[k], c, 0.02) << "update " << k;
+        }
+
+        EXPECT_EQ (levels.back(), SpectrumAnalyzer::floorDb);
+        EXPECT_NEAR (static_cast<double> (k), static_cast<double> (levels.size() - 1), 1.0) << "updates to reach the floor";
+    }
+
+    // Rising from the floor to a level held at the +6 dB ceiling from the first frame on.
+    {
+        SpectrumAnalyzer analyzer;
+        analyzer.reset (48000.0);
+        analyzer.update();
+        double c = SpectrumAnalyzer::floorDb, v = 0.0;
+        std::vector<float> block (SpectrumAnalyzer::hopSize);
+        int frame = 0;
+
+        for (; frame < 12; ++frame)
+        {
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = 1.0e6f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * static_cast<double> (frame * 256 + static_cast<int> (i)) / 48000.0));
+
+            analyzer.pushSamples (block.data(), SpectrumAnalyzer::hopSize);
+            analyzer.update();
+            v = (6.0 - c) * 0.35 + 0.35 * v;
+            c = std::min (6.0, c + v);
+            ASSERT_NEAR (analyzer.getSmoothedDb()[bin], c, 0.02) << "frame " << frame;
+        }
+    }
+}
+
 TEST (SpectrumAnalyzer, WithoutNewAudioTheSpectrumSinksToTheFloorAndThenStops)
 {
     SpectrumAnalyzer analyzer;
