@@ -2,7 +2,9 @@
 
 #include "dsp/FrequencyTable.h"
 #include "support/EditorRig.h"
+#include "support/MeasuredResponse.h"
 #include "support/ParameterAccess.h"
+#include "support/ProcessorImpulse.h"
 #include "support/ScreenGrab.h"
 
 // The graph driven with synthesised mouse and key events at plot coordinates, with the host's
@@ -91,6 +93,60 @@ TEST_F (GraphInteraction, AGainDragPutsTheCurveUnderTheMouseOrMovesRelativelyWit
     dragTo ({ xOf (band), yOfDb (40.0f) });
     EXPECT_FLOAT_EQ (parameterValue (processor, gainId (band)), 12.0f);
     release ({ xOf (band), yOfDb (40.0f) });
+    EXPECT_TRUE (host.gesturesBalanced());
+}
+
+TEST_F (GraphInteraction, AGainDragPutsTheCurveUnderTheMouseWhereTheBandsHeightIsNotItsGain)
+{
+    // A shelf shows about half its gain at its corner, so the drag must learn from each frame
+    // how much of the gain shows there; beside a boosted neighbour it must also leave out the
+    // neighbour's share. The sound's own response at the band's frequency, measured from an
+    // impulse, must land where the pointer is.
+    constexpr double fs = 48000.0;
+    processor.prepareToPlay (fs, 256);
+    const struct { const char* what; int band; int type; float slope; float startGain; float target; int neighbour; } rows[] = {
+        { "low shelf", 40, QuillonEngine::lowShelf, 0.0f, 4.0f, 5.0f, -1 },
+        { "high shelf, four stages", 96, QuillonEngine::highShelf, 0.5f, -4.0f, -5.0f, -1 },
+        { "low shelf beside a boosted bell", 30, QuillonEngine::lowShelf, 0.0f, 3.0f, 7.0f, 33 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        setParameterValue (processor, typeId (row.band), static_cast<float> (row.type));
+        setParameterValue (processor, qId (row.band), 0.7071f);
+        setParameterValue (processor, slopeId (row.band), row.slope);
+        setParameterValue (processor, gainId (row.band), row.startGain);
+
+        if (row.neighbour >= 0)
+        {
+            setParameterValue (processor, qId (row.neighbour), 0.7f);
+            setParameterValue (processor, gainId (row.neighbour), 3.0f);
+        }
+
+        settle();
+        const float drawnAtStart = summedDb (row.band);
+        ASSERT_GT (std::abs (drawnAtStart - row.startGain), 1.0f); // the case this test is about
+        press ({ xOf (row.band), yOfDb (drawnAtStart) });
+
+        for (int step = 0; step < 8; ++step) // each frame teaches the drag how much of the gain shows
+        {
+            dragTo ({ xOf (row.band), yOfDb (row.target) });
+            rig.paintFrame();
+        }
+
+        release ({ xOf (row.band), yOfDb (row.target) });
+        settle();
+        const auto sound = MeasuredResponse (processorImpulse (processor, 1 << 15, 1 << 15), fs); // after a second, past any smoothing
+        EXPECT_NEAR (summedDb (row.band), row.target, 0.2);
+        EXPECT_NEAR (sound.gainDb (hzOf (row.band)), row.target, 0.3);
+
+        for (int band : { row.band, row.neighbour })
+            if (band >= 0)
+                for (const auto& id : { gainId (band), typeId (band), slopeId (band) })
+                    setParameterValue (processor, id, 0.0f);
+    }
+
     EXPECT_TRUE (host.gesturesBalanced());
 }
 
