@@ -141,6 +141,8 @@ public:
     bool isInteracting() const noexcept { return dragBand >= 0 || bandList.isDragging() || bandStrip.isDragging(); }
     /** The drawn curve is still easing towards the bands' response. */
     bool isCurveAnimating() const noexcept { return curveAnimating; }
+    /** The next frame draws the curve at the bands' response instead of easing the rest of the way. */
+    void snapCurve() { curveSnap = true; repaint(); }
     PresetManager& getPresetManager() noexcept { return *presets; }
 
     void paintOverlayCard (juce::Graphics&, juce::Rectangle<float> card) const;

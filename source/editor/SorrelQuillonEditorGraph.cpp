@@ -293,7 +293,7 @@ void SorrelQuillonEditor::paintCurveLayer (juce::Graphics& g)
             scale = reduced;
     }
 
-    if (curveImage.isNull() || curveAnimating || highlightsMoving || curveImageGeneration != responses.getGeneration()
+    if (curveImage.isNull() || curveAnimating || curveSnap || highlightsMoving || curveImageGeneration != responses.getGeneration()
         || curveImageShownBand != shown || curveImageDragBand != dragBand || curveImageInteracting != interacting
         || curveImageColour != lookAndFeel.textColour || std::abs (curveImageScale - scale) > 0.001f)
     {

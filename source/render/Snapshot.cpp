@@ -257,6 +257,12 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
             break;
     }
 
+    // The last fraction of a pixel: where the easing stopped depends on frame timing, and the
+    // same settings must always give the same picture.
+    editor->snapCurve();
+    editor->driveDisplayFrame();
+    image = editor->createComponentSnapshot (editor->getLocalBounds(), true, options.scale);
+
     if (auto* tips = editor->getHelpTooltipWindow())
     {
         auto& gain = editor->getBandKnob (SorrelQuillonEditor::gainKnob);
