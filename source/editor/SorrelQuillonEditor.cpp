@@ -80,8 +80,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     presets = std::make_unique<PresetManager> (processor);
     presets->rescan();
 
-    if (const auto name = state.getProperty (StateProperties::wrenPresetName).toString(); name.isNotEmpty())
-        presets->adoptPresetName (name, static_cast<bool> (state.getProperty (StateProperties::wrenPresetUser, false)));
+    presets->adoptPresetNamedInState();
 
     setUpPresetBar();
 

@@ -233,11 +233,12 @@ void SorrelQuillonEditor::setUpAbSwitch()
 void SorrelQuillonEditor::switchAbSlot (int slot)
 {
     auto& slots = processor.getAbSlots();
-    const int before = slots.getCurrentSlot();
-    slots.switchTo (slot, processor, presets.get());
+    const bool recalled = slots.switchTo (slot, processor.getParameterState());
+    processor.mirrorParametersToDisplayEngine();
+    presets->adoptPresetNamedInState();
     abSwitch.showSlot (slots.getCurrentSlot());
 
-    if (slots.getCurrentSlot() != before)
+    if (recalled)
         applyInterfaceState();
 
     cancelGraphDrag();
@@ -247,7 +248,7 @@ void SorrelQuillonEditor::switchAbSlot (int slot)
     presetBar.repaint();
 }
 
-void SorrelQuillonEditor::copyAbSlot() { processor.getAbSlots().copyToOther (processor); }
+void SorrelQuillonEditor::copyAbSlot() { processor.getAbSlots().copyToOther (processor.getParameterState()); }
 
 void SorrelQuillonEditor::applyInterfaceState()
 {

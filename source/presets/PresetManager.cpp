@@ -375,6 +375,13 @@ void PresetManager::adoptPresetName (const juce::String& name, bool user)
     }
 }
 
+void PresetManager::adoptPresetNamedInState()
+{
+    const auto& state = processor.getParameterState().state;
+    adoptPresetName (state.getProperty (StateProperties::wrenPresetName).toString(),
+                     static_cast<bool> (state.getProperty (StateProperties::wrenPresetUser, false)));
+}
+
 std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::String& name) const
 {
     auto& parameters = processor.getParameterState();

@@ -79,6 +79,8 @@ public:
     /** Adopts a preset from elsewhere (an A/B slot, a restored session): its snapshot when it
         is listed, none otherwise. */
     void adoptPresetName (const juce::String& name, bool user = false);
+    /** Adopts the preset the parameter state names (after an A/B recall or a restored session). */
+    void adoptPresetNamedInState();
     const juce::File& getUserFolder() const noexcept { return userFolder; }
     const std::vector<float>& getSnapshot() const noexcept { return snapshot; }
 

@@ -1,7 +1,5 @@
 #include "processor/SorrelQuillonProcessor.h"
 
-#include "editor/SorrelQuillonEditor.h"
-
 #include "processor/BandRouting.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StateDocument.h"
@@ -79,11 +77,6 @@ bool SorrelQuillonProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
         return false;
 
     return layouts.getMainInputChannelSet() == output;
-}
-
-juce::AudioProcessorEditor* SorrelQuillonProcessor::createEditor()
-{
-    return new SorrelQuillonEditor (*this);
 }
 
 //==============================================================================
@@ -531,10 +524,4 @@ void SorrelQuillonProcessor::setStateInformation (const void* data, int sizeInBy
     BandRouting::apply (bypass, channels, audioEngine);
     BandRouting::apply (bypass, channels, displayEngine);
     announceParameterValues();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new SorrelQuillonProcessor();
 }

@@ -7,7 +7,7 @@
 
 #include "analysis/SpectrumAnalyzer.h"
 #include "dsp/QuillonEngine.h"
-#include "presets/AbSlots.h"
+#include "processor/AbSlots.h"
 #include "processor/BandChangeMarks.h"
 #include "processor/DelayLine.h"
 #include "processor/MessageThreadGuard.h"

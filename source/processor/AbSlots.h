@@ -1,11 +1,8 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-
-class SorrelQuillonProcessor;
-class PresetManager;
 
 /** Two complete settings, A and B, to flip between. Each slot holds a full copy of the
     parameter state's tree (every parameter and interface property, except that the help mode
@@ -16,11 +13,11 @@ public:
     static constexpr int numSlots = 2;
 
     /** Stores the current sound in the current slot and recalls slot `slot` (a slot never
-        visited keeps the current sound). Always refreshes the display engine and, when given,
-        the preset manager's name and snapshot. */
-    void switchTo (int slot, SorrelQuillonProcessor& processor, PresetManager* presets);
+        visited keeps the current sound). Returns whether the current slot changed; whoever
+        shows the bands refreshes from the parameters afterwards. */
+    bool switchTo (int slot, juce::AudioProcessorValueTreeState& parameters);
     /** Copies the current sound into the other slot, without switching. */
-    void copyToOther (SorrelQuillonProcessor& processor);
+    void copyToOther (juce::AudioProcessorValueTreeState& parameters);
 
     int getCurrentSlot() const noexcept { return currentSlot; }
     const juce::ValueTree& getSlot (int slot) const { return slots[static_cast<size_t> (slot & 1)]; }

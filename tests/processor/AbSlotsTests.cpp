@@ -17,7 +17,13 @@ protected:
     juce::var property (const char* name) { return processor.getParameterState().state[name]; }
     void setProperty (const char* name, const juce::var& v) { processor.getParameterState().state.setProperty (name, v, nullptr); }
 
-    void switchTo (int slot) { processor.getAbSlots().switchTo (slot, processor, &presets); }
+    // What the editor does around a switch: the bands and the preset bar follow the recall.
+    void switchTo (int slot)
+    {
+        processor.getAbSlots().switchTo (slot, processor.getParameterState());
+        processor.mirrorParametersToDisplayEngine();
+        presets.adoptPresetNamedInState();
+    }
 
     SorrelQuillonProcessor processor;
     PresetManager presets { processor, juce::File() };
@@ -49,7 +55,7 @@ TEST_F (AbSlotsTest, TheFirstSwitchKeepsTheSoundAndEditsComeBackWithTheirSlot)
 TEST_F (AbSlotsTest, CopyingFillsTheOtherSlotWithoutSwitching)
 {
     set (SorrelQuillonProcessor::getBandParamID (50), 6.0f);
-    processor.getAbSlots().copyToOther (processor);
+    processor.getAbSlots().copyToOther (processor.getParameterState());
     EXPECT_EQ (processor.getAbSlots().getCurrentSlot(), 0);
 
     set (SorrelQuillonProcessor::getBandParamID (50), 2.0f);
