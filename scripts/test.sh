@@ -82,15 +82,16 @@ fuzz() {
 }
 
 tsan=build/tsan
-concurrency_tests='StateConcurrency.*:SpectrumAnalyzer.AProducerAndAConsumerRunTogether:SpectrumAnalyzerRing.*'
-concurrency_tests+=':BandResponseSnapshot.ReadersOnOtherThreadsNeverSeeATornSnapshot:MatchedDesigns.*'
-concurrency_tests+=':ProcessorTest.EditorOpensAndClosesWhileProcessing:HostThreads.*'
+dsp_concurrency_tests='SpectrumAnalyzer.AProducerAndAConsumerRunTogether:SpectrumAnalyzerRing.*'
+dsp_concurrency_tests+=':BandResponseSnapshot.ReadersOnOtherThreadsNeverSeeATornSnapshot:MatchedDesigns.*'
+concurrency_tests='StateConcurrency.*:ProcessorTest.EditorOpensAndClosesWhileProcessing:HostThreads.*'
 build_tsan() {
   configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DLUSK_BUILD_BENCHMARKS=OFF -DLUSK_SANITIZE=thread \
     -DLUSK_VALIDATION_AUTOMATION_BLOCKS=500
-  cmake --build "$tsan" --parallel "$jobs" --target LuskTests lusk-validate
+  cmake --build "$tsan" --parallel "$jobs" --target LuskDspTests LuskTests lusk-validate
 }
 test_tsan() {
+  "$tsan/tests/LuskDspTests" --gtest_filter="$dsp_concurrency_tests"
   on_display "$tsan/tests/LuskTests" --gtest_filter="$concurrency_tests"
   # The VST3 only: JUCE's LV2 hosting code writes the plug-in's control ports on the restoring
   # thread while the audio thread reads them, a race on the host's side that TSan reports. The
