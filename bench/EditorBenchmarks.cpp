@@ -38,7 +38,11 @@ constexpr int idleSettleMs = 2000, idleMeasureMs = 10000;
 /** A processor with 24 shaped bands, its editor, and a block of noise for the spectrum. */
 struct EditorBench
 {
-    enum class Rendering { software, asShipped };
+    enum class Rendering
+    {
+        software,
+        asShipped
+    };
 
     explicit EditorBench (bool withEditor = true, Rendering rendering = Rendering::software)
     {
@@ -165,7 +169,7 @@ struct BandViewBench
 
         auto& editor = *bench.editor;
         editor.getViewStyleSwitch().setStripStyle (! strip);
-        editor.getViewStyleSwitch().triggerClick(); // flips to the asked style and shows the view
+        editor.getViewStyleSwitch().triggerClick();                      // flips to the asked style and shows the view
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100); // the tick brings the bands in
     }
 
@@ -336,8 +340,7 @@ void editorCpu (benchmark::State& state)
         // which would be counted against the editor. It can run only once per process, so
         // every phase happens inside it.
         double cpu = 0.0, wall = 0.0;
-        const auto share = [&cpu, &wall]
-        {
+        const auto share = [&cpu, &wall] {
             const double now = processCpuSeconds(), nowWall = juce::Time::getMillisecondCounterHiRes();
             const double result = (now - cpu) / (1.0e-3 * (nowWall - wall));
             cpu = now;
@@ -345,8 +348,7 @@ void editorCpu (benchmark::State& state)
             return result;
         };
 
-        std::function<void (size_t)> measure = [&] (size_t next)
-        {
+        std::function<void (size_t)> measure = [&] (size_t next) {
             audio.reset();
 
             if (bench != nullptr)
@@ -365,16 +367,13 @@ void editorCpu (benchmark::State& state)
             bench->editor->setVisible (true);
 
             // Let the first frames, the curve's easing and the choice of renderer pass.
-            juce::Timer::callAfterDelay (idleSettleMs, [&, next]
-            {
+            juce::Timer::callAfterDelay (idleSettleMs, [&, next] {
                 share();
-                juce::Timer::callAfterDelay (idleMeasureMs, [&, next]
-                {
+                juce::Timer::callAfterDelay (idleMeasureMs, [&, next] {
                     figures[next].idle = share();
                     audio = std::make_unique<RealTimeAudio> (*bench);
                     juce::Timer::callAfterDelay (idleSettleMs, [&] { share(); }); // the spectrum has risen
-                    juce::Timer::callAfterDelay (idleSettleMs + idleMeasureMs, [&, next]
-                    {
+                    juce::Timer::callAfterDelay (idleSettleMs + idleMeasureMs, [&, next] {
                         figures[next].playing = share();
                         measure (next + 1);
                     });

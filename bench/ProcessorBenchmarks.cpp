@@ -100,9 +100,19 @@ void typicalMix (benchmark::State& state, int eqMode)
 {
     Rig rig (static_cast<int> (state.range (0)));
     rig.set ("eqMode", static_cast<float> (eqMode));
-    const struct { int band; float gain, q, slope; } bells[] = {
-        { 12, 3.0f, 1.0f, 0.0f }, { 24, -4.0f, 2.0f, 0.1f }, { 36, 2.0f, 4.3f, 0.2f }, { 48, -6.0f, 8.0f, 0.3f },
-        { 60, 1.5f, 0.7f, 0.0f }, { 72, -2.5f, 3.0f, 0.1f }, { 84, 4.0f, 1.5f, 0.2f }, { 96, -3.0f, 6.0f, 0.3f },
+    const struct
+    {
+        int band;
+        float gain, q, slope;
+    } bells[] = {
+        { 12, 3.0f, 1.0f, 0.0f },
+        { 24, -4.0f, 2.0f, 0.1f },
+        { 36, 2.0f, 4.3f, 0.2f },
+        { 48, -6.0f, 8.0f, 0.3f },
+        { 60, 1.5f, 0.7f, 0.0f },
+        { 72, -2.5f, 3.0f, 0.1f },
+        { 84, 4.0f, 1.5f, 0.2f },
+        { 96, -3.0f, 6.0f, 0.3f },
     };
 
     for (const auto& b : bells)
@@ -339,33 +349,33 @@ int main (int argc, char** argv)
 
     int result = 0;
     {
-    juce::ScopedJuceInitialiser_GUI juce;
+        juce::ScopedJuceInitialiser_GUI juce;
 
-    for (auto [name, function] : { std::pair { "Processor/Flat", &flat }, std::pair { "Processor/WorstCase", &worstCase },
-                                   std::pair { "Processor/FullAutomation", &fullAutomation } })
-        benchmark::RegisterBenchmark (name, function)->Arg (512)->Arg (64);
+        for (auto [name, function] : { std::pair { "Processor/Flat", &flat }, std::pair { "Processor/WorstCase", &worstCase },
+                                       std::pair { "Processor/FullAutomation", &fullAutomation } })
+            benchmark::RegisterBenchmark (name, function)->Arg (512)->Arg (64);
 
-    benchmark::RegisterBenchmark ("Processor/ActiveBands", activeBands)->Arg (1)->Arg (8)->Arg (32)->Arg (121);
-    benchmark::RegisterBenchmark ("Processor/WorstCaseAtRate", worstCaseAtRate)->Arg (44100)->Arg (96000)->Arg (192000);
+        benchmark::RegisterBenchmark ("Processor/ActiveBands", activeBands)->Arg (1)->Arg (8)->Arg (32)->Arg (121);
+        benchmark::RegisterBenchmark ("Processor/WorstCaseAtRate", worstCaseAtRate)->Arg (44100)->Arg (96000)->Arg (192000);
 
-    for (auto [name, mode] : { std::pair { "Processor/TypicalMix", 0 }, std::pair { "Processor/TypicalMixConsole", 1 },
-                               std::pair { "Processor/TypicalMixTube", 5 } })
-        benchmark::RegisterBenchmark (name, typicalMix, mode)->Arg (512)->Arg (64);
+        for (auto [name, mode] : { std::pair { "Processor/TypicalMix", 0 }, std::pair { "Processor/TypicalMixConsole", 1 },
+                                   std::pair { "Processor/TypicalMixTube", 5 } })
+            benchmark::RegisterBenchmark (name, typicalMix, mode)->Arg (512)->Arg (64);
 
-    benchmark::RegisterBenchmark ("Analyzer/Update", analyzerUpdate)->Unit (benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark ("Engine/ModeSwitchAt192kHz", modeSwitch)->Unit (benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark ("Engine/PrepareAt192kHz", prepareAt192kHz)->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("Matched/DesignTable", matchedDesignTable)->Unit (benchmark::kMillisecond)->Iterations (1);
-    benchmark::RegisterBenchmark ("Snapshot/PublishBellDesign", publication);
+        benchmark::RegisterBenchmark ("Analyzer/Update", analyzerUpdate)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark ("Engine/ModeSwitchAt192kHz", modeSwitch)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark ("Engine/PrepareAt192kHz", prepareAt192kHz)->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark ("Matched/DesignTable", matchedDesignTable)->Unit (benchmark::kMillisecond)->Iterations (1);
+        benchmark::RegisterBenchmark ("Snapshot/PublishBellDesign", publication);
 
-    for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
-        benchmark::RegisterBenchmark (("Design/" + QuillonEngine::getFilterTypeName (type).removeCharacters (" ")).toRawUTF8(), design)->Arg (type);
+        for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
+            benchmark::RegisterBenchmark (("Design/" + QuillonEngine::getFilterTypeName (type).removeCharacters (" ")).toRawUTF8(), design)->Arg (type);
 
-    registerEditorBenchmarks();
+        registerEditorBenchmarks();
 
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
     }
 
     home.deleteRecursively();

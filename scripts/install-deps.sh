@@ -15,7 +15,7 @@ packages=(
   xvfb xauth xdotool
   lilv-utils lv2-dev jalv jackd2
   dpkg-dev file
-  clang lld libclang-rt-14-dev
+  clang lld libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -22,9 +22,16 @@ part() {
   timings+=("$(printf '%-44s %4d s' "$name" $((SECONDS - start)))")
 }
 
+# Warnings in the project's own code fail the build here.
 configure() {
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja -DLUSK_COPY_PLUGINS=OFF "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DLUSK_COPY_PLUGINS=OFF -DLUSK_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+}
+
+# The sources keep the house style (.clang-format); `clang-format -i FILE` mends a file.
+check_style() {
+  find source tests bench resources \( -name '*.cpp' -o -name '*.h' -o -name '*.inl' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 }
 
 # GUI code writes caches and settings under HOME: keep the user's folders out of it.
@@ -99,6 +106,7 @@ test_tsan() {
   (cd "$tsan" && on_display ctest --output-on-failure -R '^validation\.vst3$')
 }
 
+part "style"                            check_style
 part "debug build"                      build_debug
 part "debug tests"                      test_debug
 part "asan+ubsan build (clang)"         build_asan

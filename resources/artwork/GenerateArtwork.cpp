@@ -61,11 +61,11 @@ bool writePng (const std::string& path, int width, int height, int channels, con
     std::vector<uint8_t> header;
     putBigEndian (header, static_cast<uint32_t> (width));
     putBigEndian (header, static_cast<uint32_t> (height));
-    header.push_back (8);                                          // bits per channel
+    header.push_back (8);                                            // bits per channel
     header.push_back (static_cast<uint8_t> (channels == 4 ? 6 : 2)); // RGBA or RGB
-    header.push_back (0);                                          // deflate
-    header.push_back (0);                                          // adaptive filtering
-    header.push_back (0);                                          // no interlace
+    header.push_back (0);                                            // deflate
+    header.push_back (0);                                            // adaptive filtering
+    header.push_back (0);                                            // no interlace
 
     std::vector<uint8_t> file { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     putChunk (file, "IHDR", header);
@@ -240,8 +240,7 @@ std::string logoSvg()
 
     // LUSK in block letters below the bars.
     const double top = 690.0, height = 110.0, stroke = 26.0;
-    const auto rect = [&svg] (size_t colour, double x, double y, double w, double h)
-    {
+    const auto rect = [&svg] (size_t colour, double x, double y, double w, double h) {
         svg << "  <rect fill=\"" << logoColours[colour] << "\" x=\"" << number (x) << "\" y=\"" << number (y) << "\" width=\"" << number (w)
             << "\" height=\"" << number (h) << "\"/>\n";
     };

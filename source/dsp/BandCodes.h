@@ -6,16 +6,32 @@ struct BandCodes
 {
     enum FilterType
     {
-        bell = 0, lowShelf, highShelf, highCut, lowCut, notch, bandPass, allPass, numFilterTypes
+        bell = 0,
+        lowShelf,
+        highShelf,
+        highCut,
+        lowCut,
+        notch,
+        bandPass,
+        allPass,
+        numFilterTypes
     };
 
     enum EqMode
     {
-        normal = 0, console, punchy, modern, rovediClean, rovediTube, numEqModes
+        normal = 0,
+        console,
+        punchy,
+        modern,
+        rovediClean,
+        rovediTube,
+        numEqModes
     };
 
     enum ChannelMode
     {
-        bothChannels = 0, midOnly, sideOnly
+        bothChannels = 0,
+        midOnly,
+        sideOnly
     };
 };

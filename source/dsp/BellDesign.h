@@ -51,8 +51,8 @@ struct Tuning
     int order = 0;
     bool modern = false;
 
-    double c0 = 1.0;               // cos w0
-    double tanHalfBandwidth = 0.0; // tan (dw / 2)
+    double c0 = 1.0;                              // cos w0
+    double tanHalfBandwidth = 0.0;                // tan (dw / 2)
     std::array<double, maxSections> poleSines {}; // sin ((2i - 1) pi / 2N) of section i
 
     bool isFor (double centreHz, double q, int order, double sampleRate, bool modern) const noexcept;

@@ -37,7 +37,12 @@ constexpr float placeholderAllPassQ = 0.7071f;
 
 struct TransformerCurve
 {
-    enum Shape { lowShelf, peak, highShelf } shape;
+    enum Shape
+    {
+        lowShelf,
+        peak,
+        highShelf
+    } shape;
     float hz, q, gain;
 };
 
@@ -45,12 +50,12 @@ TransformerCurve transformerCurve (ColouringStage::Voice voice) noexcept
 {
     switch (voice)
     {
-        case ColouringStage::Voice::american: return { TransformerCurve::peak, 2500.0f, 0.5f, 1.0592537f };        // +0.5 dB
-        case ColouringStage::Voice::air: return { TransformerCurve::highShelf, 10000.0f, 0.8f, 1.0351422f };       // +0.3 dB
-        case ColouringStage::Voice::tube: return { TransformerCurve::lowShelf, 80.0f, 0.7071f, 1.0715193f };       // +0.6 dB
+        case ColouringStage::Voice::american: return { TransformerCurve::peak, 2500.0f, 0.5f, 1.0592537f };  // +0.5 dB
+        case ColouringStage::Voice::air: return { TransformerCurve::highShelf, 10000.0f, 0.8f, 1.0351422f }; // +0.3 dB
+        case ColouringStage::Voice::tube: return { TransformerCurve::lowShelf, 80.0f, 0.7071f, 1.0715193f }; // +0.6 dB
         case ColouringStage::Voice::british:
         case ColouringStage::Voice::none:
-        default: return { TransformerCurve::lowShelf, 80.0f, 0.7071f, 1.0471286f };                              // +0.4 dB
+        default: return { TransformerCurve::lowShelf, 80.0f, 0.7071f, 1.0471286f }; // +0.4 dB
     }
 }
 } // namespace
@@ -143,8 +148,8 @@ void ColouringStage::prepare (const juce::dsp::ProcessSpec& spec)
         blocker.prepare (sampleRate);
 
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (juce::jmax<size_t> (spec.numChannels, 1), oversamplingFactorLog2,
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                     true, true);
+                                                                    juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                                    true, true);
     oversampler->initProcessing (spec.maximumBlockSize);
     oversampler->reset();
 

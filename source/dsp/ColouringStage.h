@@ -65,7 +65,7 @@ public:
     /** The drive and makeup the nonlinearity of a voice runs with. */
     struct Drive
     {
-        float britishDrive = 0.0f; // s, from the band boosts
+        float britishDrive = 0.0f;         // s, from the band boosts
         float consoleDrive = 1.0f / 15.0f; // u
     };
 

@@ -24,8 +24,7 @@ std::string noteToString (NoteName note, int octave)
 
 const BandTable& getBandTable()
 {
-    static const BandTable table = []
-    {
+    static const BandTable table = [] {
         BandTable t {};
         int i = 0;
 
@@ -73,8 +72,7 @@ std::pair<int, double> findNearestBand (double frequencyHz)
 
 const std::array<int, 6>& stripDefaultBands()
 {
-    static const std::array<int, 6> bands = []
-    {
+    static const std::array<int, 6> bands = [] {
         constexpr std::array<double, 6> anchorFrequenciesHz { 60.0, 150.0, 400.0, 1000.0, 3000.0, 8000.0 };
         std::array<int, 6> result {};
 

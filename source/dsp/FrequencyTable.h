@@ -10,7 +10,18 @@ namespace FrequencyTable
 /** Pitch class, 0 = C .. 11 = B. */
 enum NoteName : int
 {
-    C = 0, CSharp, D, DSharp, E, F, FSharp, G, GSharp, A, ASharp, B
+    C = 0,
+    CSharp,
+    D,
+    DSharp,
+    E,
+    F,
+    FSharp,
+    G,
+    GSharp,
+    A,
+    ASharp,
+    B
 };
 
 /** One band: its pitch, octave (scientific notation), centre frequency in Hz and name. */

@@ -81,11 +81,9 @@ void HpeqInstance::processMatched (const Stereo* input, Stereo* output, int numS
 
 void HpeqInstance::clearNonFiniteStates() noexcept
 {
-    const auto blockIsFinite = [] (const DelayBlock& d)
-    { return isFinite (d.lastOutput) && isFinite (d.lastInput) && isFinite (d.inputBefore); };
+    const auto blockIsFinite = [] (const DelayBlock& d) { return isFinite (d.lastOutput) && isFinite (d.lastInput) && isFinite (d.inputBefore); };
 
-    const auto recover = [&] (SecondOrderSection& section)
-    {
+    const auto recover = [&] (SecondOrderSection& section) {
         if (! (blockIsFinite (section.firstDelay) && blockIsFinite (section.secondDelay)))
         {
             section.firstDelay.clear();

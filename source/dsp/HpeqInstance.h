@@ -119,7 +119,7 @@ struct HpeqInstance
 
     static Stereo roundToFloat (Stereo y) noexcept
     {
-        return __builtin_convertvector (__builtin_convertvector (y, StereoFloat), Stereo);
+        return __builtin_convertvector(__builtin_convertvector(y, StereoFloat), Stereo);
     }
 
 private:

@@ -48,7 +48,7 @@ using VecFloat = float __attribute__ ((vector_size (lanes * sizeof (float))));
 #elif LUSK_WAVEFRONT_ISA == 2
     y = _mm256_cvtps_pd (_mm256_cvtpd_ps (y));
 #else
-    y = __builtin_convertvector (__builtin_convertvector (y, VecFloat), Vec);
+    y = __builtin_convertvector(__builtin_convertvector(y, VecFloat), Vec);
 #endif
 }
 
@@ -194,7 +194,7 @@ template <typename Kind, int numStages>
     Vec previous[numGroups] {}; // each group's outputs of the step before
     const VecMask all = VecMask {} - 1;
 
-    const auto stepAll = [&] (int t, auto everyStageBusy) __attribute__ ((always_inline))
+    const auto stepAll = [&](int t, auto everyStageBusy) __attribute__ ((always_inline))
     {
         Vec fresh {};
         put (fresh, stagesPerVector - 1, t < numSamples ? input[t] : Stereo {});

@@ -383,8 +383,7 @@ double MatchedBellDesigner::fitError (const std::array<Biquad, maxBiquads>& biqu
     const double highest = maxCheckRatio * sampleRate;
     double worst = 0.0;
 
-    const auto check = [&] (double f)
-    {
+    const auto check = [&] (double f) {
         const double want = analogMagnitude (f, sampleRate, f0, q, gainDb, order);
         const double have = std::max (cascadeMagnitude (biquads.data(), count, f, sampleRate), minMagnitude);
         const double error = std::abs (20.0 * std::log10 (want / have));
@@ -505,8 +504,7 @@ void MatchedBellDesigner::polyRootsDurandKerner (const double* coeffs, int degre
     for (int i = 0; i <= degree; ++i)
         c[static_cast<size_t> (i)] = coeffs[i] / coeffs[degree];
 
-    const auto evaluate = [&] (std::complex<double> z)
-    {
+    const auto evaluate = [&] (std::complex<double> z) {
         std::complex<double> value (1.0, 0.0); // the monic leading coefficient
 
         for (int i = degree - 1; i >= 0; --i)

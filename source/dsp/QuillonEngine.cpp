@@ -274,7 +274,7 @@ void QuillonEngine::setIsolate (bool on, int band)
 
     const double f = designFrequency (isolatedBand);
     const auto design = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (sampleRate, static_cast<float> (f),
-                                                                                 static_cast<float> (bands[index (isolatedBand)].q));
+                                                                                static_cast<float> (bands[index (isolatedBand)].q));
 
     for (auto* isolate : { &isolateA, &isolateB })
     {

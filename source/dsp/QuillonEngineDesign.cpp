@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr float bellAudibleDb = 0.1f;       // smaller bells are not designed: the band is bypassed
-constexpr int designKeyOrderScale = 10000;  // design key = order * 10000 + trunc(10 * Q)
+constexpr float bellAudibleDb = 0.1f;      // smaller bells are not designed: the band is bypassed
+constexpr int designKeyOrderScale = 10000; // design key = order * 10000 + trunc(10 * Q)
 constexpr double designKeyQScale = 10.0;
 constexpr float notchDepthDb = -30.0f;
 

@@ -36,7 +36,9 @@ void QuillonEngine::publishBandResponseSnapshot (int band)
 
     switch (b.type)
     {
-        case bell: case lowShelf: case highShelf: s.neutral = std::abs (b.gain) < bandActiveDb; break;
+        case bell:
+        case lowShelf:
+        case highShelf: s.neutral = std::abs (b.gain) < bandActiveDb; break;
         case notch: s.neutral = ! b.hpeqActive; break;
         default: s.neutral = b.svf.stageCount == 0; break;
     }

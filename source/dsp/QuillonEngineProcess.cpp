@@ -88,10 +88,15 @@ void QuillonEngine::process (juce::dsp::AudioBlock<float>& block) noexcept
 
         switch (b.type)
         {
-            case bell: case lowShelf: case highShelf: active = std::abs (gain) >= bandActiveDb; break;
+            case bell:
+            case lowShelf:
+            case highShelf: active = std::abs (gain) >= bandActiveDb; break;
             case notch: active = b.hpeqActive; break;
-            case highCut: case lowCut: case bandPass: active = b.svf.stageCount > 0; break;
-            case allPass: default: active = b.stageCount > 0; break;
+            case highCut:
+            case lowCut:
+            case bandPass: active = b.svf.stageCount > 0; break;
+            case allPass:
+            default: active = b.stageCount > 0; break;
         }
 
         if (! active)
@@ -332,8 +337,7 @@ void QuillonEngine::processSvf (Band& b, juce::dsp::AudioBlock<float>& block) no
     const size_t numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (SvfCascade::numChannels));
     const size_t numSamples = block.getNumSamples();
 
-    const auto bandOutput = [&b] (float x, int channel) noexcept
-    {
+    const auto bandOutput = [&b] (float x, int channel) noexcept {
         const auto y = static_cast<float> (b.svf.processSample (x, channel));
 
         // As in the bell: a non-finite result clears the stages and passes the input,

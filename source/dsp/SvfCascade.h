@@ -42,7 +42,13 @@ struct SvfCascade
         gain keeps them: searching the cutoffs costs far more than setting a level. */
     struct Tuning
     {
-        enum Kind { untuned, lowCutKind, highCutKind, bandPassKind };
+        enum Kind
+        {
+            untuned,
+            lowCutKind,
+            highCutKind,
+            bandPassKind
+        };
         Kind kind = untuned;
         double centreHz = 0.0, q = 0.0, sampleRate = 0.0;
         float slope = 0.0f;
@@ -78,8 +84,7 @@ inline double SvfCascade::processSample (double input, int channel) noexcept
     const auto ch = static_cast<size_t> (channel);
 
     // Returns the high-pass or low-pass output of one stage and advances its integrators.
-    const auto run = [ch] (Stage& stage, double u, bool highPass) noexcept
-    {
+    const auto run = [ch] (Stage& stage, double u, bool highPass) noexcept {
         auto& s = stage.channels[ch];
         const double t = u - s.ic2eq;
         const double bp = s.a1 * s.ic1eq + s.a2 * t;

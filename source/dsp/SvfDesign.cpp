@@ -14,18 +14,18 @@ constexpr double passLevelDb = -3.0;
 
 constexpr double wholeStagesPerSlope = 7.5; // slope 1 adds 7.5 stages to the first half stage
 constexpr double firstStageShare = 0.5;
-constexpr double minFraction = 0.001;     // a smaller partial stage is no stage
+constexpr double minFraction = 0.001; // a smaller partial stage is no stage
 constexpr double extraStageMinQ = 0.75;
 constexpr double logQRange = 3.342315453925933; // ln(20 / 0.7071): the extra stage is complete at Q 20
-constexpr double partialStageSpreadRatio = 8.0;  // a tiny partial stage sits three octaves away
+constexpr double partialStageSpreadRatio = 8.0; // a tiny partial stage sits three octaves away
 constexpr double cutSearchLowRatio = 0.3;
 constexpr double cutSearchHighRatio = 3.0;
 constexpr double minLowCutSearchHz = 5.0;
 constexpr double minLowCutSearchSpan = 1.01;
-constexpr double maxLowCutSearchRatio = 0.45;    // of the sample rate
-constexpr double maxHighCutRatio = 0.478;        // of the sample rate
-constexpr double maxSearchCutoffRatio = 0.499;   // of the sample rate
-constexpr double maxStageCutoffRatio = 0.49;     // of the sample rate
+constexpr double maxLowCutSearchRatio = 0.45;  // of the sample rate
+constexpr double maxHighCutRatio = 0.478;      // of the sample rate
+constexpr double maxSearchCutoffRatio = 0.499; // of the sample rate
+constexpr double maxStageCutoffRatio = 0.49;   // of the sample rate
 constexpr double minStageCutoffHz = 1.0;
 constexpr int cutSearchIterations = 30;
 constexpr double minPassMagnitude = 1e-12;
@@ -136,14 +136,12 @@ void designCut (SvfCascade& svf, bool lowCut, double centreHz, double q, float s
         hi = std::min (cutSearchHighRatio * fc, maxHighCutRatio * fs);
     }
 
-    const auto partialEdge = [&] (double m)
-    {
+    const auto partialEdge = [&] (double m) {
         return lowCut ? std::max (m / partialStageSpreadRatio, minLowCutSearchHz)
                       : std::min (partialStageSpreadRatio * m, maxHighCutRatio * fs);
     };
     const auto partialCutoff = [&] (double m) { return m * std::pow (partialEdge (m) / m, 1.0 - fraction); };
-    const auto magnitudeAtBand = [&] (double cutoff)
-    {
+    const auto magnitudeAtBand = [&] (double cutoff) {
         return stageMagnitude (std::min (cutoff, maxSearchCutoffRatio * fs), fc, lowCut, butterworthQ, fs);
     };
 
@@ -216,14 +214,12 @@ void designBandPass (SvfCascade& svf, double centreHz, double q, float slope, fl
         const double halfOctaves = widest ? bandPassWidestHalfOctaves : 0.5 / q;
         const double lowEdge = std::max (fc / std::pow (2.0, halfOctaves), minBandPassCutoffHz);
 
-        const auto response = [&] (double f, double spread)
-        {
+        const auto response = [&] (double f, double spread) {
             const double h = std::pow (2.0, spread / 2.0);
             return std::pow (stageMagnitude (fc / h, f, true, butterworthQ, fs), n)
                    * std::pow (stageMagnitude (fc * h, f, false, butterworthQ, fs), n);
         };
-        const auto edgeRelativeDb = [&] (double spread)
-        {
+        const auto edgeRelativeDb = [&] (double spread) {
             return 20.0 * std::log10 (std::max (response (lowEdge, spread) / std::max (response (fc, spread), minRatio), minRatio));
         };
 

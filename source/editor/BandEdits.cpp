@@ -75,8 +75,7 @@ void showTypeMenu (const QuillonLookAndFeel* lookAndFeel, juce::Rectangle<int> s
     for (int t = 0; t < QuillonEngine::numFilterTypes; ++t)
         menu.addItem (t + 1, QuillonEngine::getFilterTypeName (t), true, t == currentType);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea), [chosen = std::move (chosen)] (int result)
-    {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea), [chosen = std::move (chosen)] (int result) {
         if (result >= 1 && chosen != nullptr)
             chosen (result - 1);
     });

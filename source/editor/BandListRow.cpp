@@ -93,10 +93,10 @@ void BandListView::Row::mouseDown (const juce::MouseEvent& event)
     if (field == gain || field == q || field == slope || field == frequency)
     {
         dragField = field;
-        dragStartValue = field == gain ? (inRange ? display.getBandGain (band) : 0.0f)
-                       : field == q ? (inRange ? static_cast<float> (display.getBandQ (band)) : ParameterLayout::defaultQ)
-                       : field == slope ? (inRange ? display.getBandSlope (band) : 0.0f)
-                       : static_cast<float> (band);
+        dragStartValue = field == gain    ? (inRange ? display.getBandGain (band) : 0.0f)
+                         : field == q     ? (inRange ? static_cast<float> (display.getBandQ (band)) : ParameterLayout::defaultQ)
+                         : field == slope ? (inRange ? display.getBandSlope (band) : 0.0f)
+                                          : static_cast<float> (band);
         owner.dragging = true;
 
         auto& parameters = owner.processor->getParameterState();
@@ -106,7 +106,9 @@ void BandListView::Row::mouseDown (const juce::MouseEvent& event)
 
         // The drag's writes reach the host inside one gesture.
         endGesture();
-        gestureParameter = field == gain ? gainParameter : field == q ? qParameter : field == slope ? slopeParameter : nullptr;
+        gestureParameter = field == gain ? gainParameter : field == q   ? qParameter
+                                                       : field == slope ? slopeParameter
+                                                                        : nullptr;
 
         if (gestureParameter != nullptr)
             gestureParameter->beginChangeGesture();
@@ -134,8 +136,7 @@ void BandListView::Row::mouseDrag (const juce::MouseEvent& event)
     const float dy = static_cast<float> (juce::roundToInt (event.mouseDownPosition.y)) - event.position.y;
     dragDirection = dy > deadZonePixels ? 1 : (dy < -deadZonePixels ? -1 : 0);
     auto& display = owner.processor->getDisplayEngine();
-    const auto write = [] (juce::RangedAudioParameter* parameter, float value)
-    {
+    const auto write = [] (juce::RangedAudioParameter* parameter, float value) {
         if (parameter != nullptr)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };
@@ -222,8 +223,7 @@ void BandListView::Row::showTypeMenu()
 {
     const int current = band < QuillonEngine::numBands ? owner.processor->getDisplayEngine().getBandType (band) : QuillonEngine::bell;
     BandEdits::showTypeMenu (owner.lookAndFeel, localAreaToGlobal (columnsFor (getLocalBounds())[2]), current,
-                             [weak = juce::WeakReference<Row> (this)] (int chosen)
-                             {
+                             [weak = juce::WeakReference<Row> (this)] (int chosen) {
                                  if (weak != nullptr)
                                      weak->typeChosen (chosen);
                              });
@@ -268,8 +268,7 @@ void BandListView::Row::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha (0.05f));
     g.fillRect (x + 4.0f, y + h - 0.6f, w - 8.0f, 0.6f);
 
-    const auto columnOf = [&columns] (Field f) -> juce::Rectangle<int>
-    {
+    const auto columnOf = [&columns] (Field f) -> juce::Rectangle<int> {
         switch (f)
         {
             case frequency: return columns[1];
@@ -306,8 +305,7 @@ void BandListView::Row::paint (juce::Graphics& g)
 
     const auto font = laf->getValueFont (11.5f);
     g.setFont (font);
-    const auto text = [&] (Field f, const juce::String& s, juce::Colour colour, bool arrows)
-    {
+    const auto text = [&] (Field f, const juce::String& s, juce::Colour colour, bool arrows) {
         const auto cell = columnOf (f);
         g.setColour (colour);
         g.drawText (s, cell, juce::Justification::centred, false);

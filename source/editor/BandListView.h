@@ -19,7 +19,15 @@ public:
     class Row;
 
     /** The fields of a row, in the order their codes were given. */
-    enum Field { none = 0, gain, q, slope, frequency, type };
+    enum Field
+    {
+        none = 0,
+        gain,
+        q,
+        slope,
+        frequency,
+        type
+    };
 
     static constexpr int headerHeight = 18, rowHeight = 30;
     static constexpr int refreshIntervalMs = 33;

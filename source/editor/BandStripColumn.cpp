@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int knobBlockHeight = 142;   // two 69 px cells and a 4 px gap
+constexpr int knobBlockHeight = 142; // two 69 px cells and a 4 px gap
 constexpr int cellHeight = 69, cellGap = 4;
 constexpr int maxCaptionHeight = 8, maxValueHeight = 11;
 constexpr int knobSize = 50;
@@ -126,8 +126,7 @@ void BandStripView::Column::refreshFrom (const BandEdits::BandValues& v, bool se
 
     // A knob under the user's hand is never moved by the refresh.
     const juce::ScopedValueSetter<bool> quiet (updating, true);
-    const auto pull = [] (juce::Slider& knob, double value)
-    {
+    const auto pull = [] (juce::Slider& knob, double value) {
         if (! knob.isMouseButtonDown())
             knob.setValue (value, juce::dontSendNotification);
     };
@@ -146,7 +145,9 @@ void BandStripView::Column::beginDrag (Knob knob)
         parameter->endChangeGesture();
 
     // The FREQ knob moves whole bands; those writes carry their own gestures.
-    gestureParameter = knob == gain ? gainParameter : knob == q ? qParameter : knob == slope ? slopeParameter : nullptr;
+    gestureParameter = knob == gain ? gainParameter : knob == q   ? qParameter
+                                                  : knob == slope ? slopeParameter
+                                                                  : nullptr;
 
     if (gestureParameter != nullptr)
         gestureParameter->beginChangeGesture();
@@ -167,8 +168,7 @@ void BandStripView::Column::knobChanged (Knob knob)
         return;
 
     auto& display = owner.processor->getDisplayEngine();
-    const auto write = [this] (juce::RangedAudioParameter* parameter, float value)
-    {
+    const auto write = [this] (juce::RangedAudioParameter* parameter, float value) {
         if (parameter == nullptr)
             return;
 
@@ -184,17 +184,20 @@ void BandStripView::Column::knobChanged (Knob knob)
     {
         case gain:
             write (gainParameter, value);
-            if (inRange) display.setBandGain (band, value);
+            if (inRange)
+                display.setBandGain (band, value);
             break;
         case q:
             write (qParameter, value);
-            if (inRange) display.setBandQ (band, value);
+            if (inRange)
+                display.setBandQ (band, value);
             break;
         case slope:
         {
             const float v = value / static_cast<float> (slopeSteps);
             write (slopeParameter, v);
-            if (inRange) display.setBandSlope (band, v);
+            if (inRange)
+                display.setBandSlope (band, v);
             break;
         }
         case frequency:
@@ -282,8 +285,7 @@ void BandStripView::Column::showTypeMenu()
     const auto selector = localAreaToGlobal (layout.typeSelector);
     const auto whole = getScreenBounds();
     BandEdits::showTypeMenu (owner.lookAndFeel, { selector.getX(), whole.getY(), selector.getWidth(), whole.getHeight() }, current,
-                             [weak = juce::WeakReference<Column> (this)] (int chosen)
-                             {
+                             [weak = juce::WeakReference<Column> (this)] (int chosen) {
                                  if (weak == nullptr || weak->band < 0 || weak->owner.processor == nullptr)
                                      return;
 

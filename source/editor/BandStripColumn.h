@@ -9,7 +9,13 @@
 class BandStripView::Column : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    enum Knob { gain, q, frequency, slope };
+    enum Knob
+    {
+        gain,
+        q,
+        frequency,
+        slope
+    };
 
     struct Layout
     {

@@ -18,8 +18,7 @@ bool FramePacer::step (const Frame& frame) noexcept
     bool repaintNow = false;
     double interval = -1.0;
 
-    const auto whileDragging = [this, &frame]
-    {
+    const auto whileDragging = [this, &frame] {
         if (frame.spectrumChanged)
             ++spectrumFrame;
 

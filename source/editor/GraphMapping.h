@@ -6,8 +6,8 @@
 struct GraphMapping
 {
     static constexpr double minHz = 20.0, maxHz = 22000.0;
-    static constexpr double log10MinHz = 1.3010299956639813;    // log10 (20)
-    static constexpr double log10Span = 3.0413926851582254;     // log10 (22000 / 20)
+    static constexpr double log10MinHz = 1.3010299956639813; // log10 (20)
+    static constexpr double log10Span = 3.0413926851582254;  // log10 (22000 / 20)
     static constexpr double dbSpan = 24.0;
 
     juce::Rectangle<float> plot;

@@ -6,9 +6,9 @@
 
 namespace
 {
-constexpr double firstStepMs = 16.0;     // as if one 60 Hz frame had passed
+constexpr double firstStepMs = 16.0; // as if one 60 Hz frame had passed
 constexpr double minStepMs = 1.0;
-constexpr double maxStepMs = 100.0;      // a stalled display does not jump to its target
+constexpr double maxStepMs = 100.0; // a stalled display does not jump to its target
 constexpr double millisecondsPerUnit = 60.0;
 constexpr float snapDistance = 0.004f;
 } // namespace

@@ -19,7 +19,7 @@ public:
         bool selected = false;
     };
 
-    static constexpr int phases = 4;        // sub-pixel offsets per axis a dot is rendered at
+    static constexpr int phases = 4; // sub-pixel offsets per axis a dot is rendered at
     static constexpr size_t maxSprites = 512;
 
     /** Paints the dot centred on (x, y), straight onto `g`. */

@@ -93,8 +93,7 @@ void PresetBar::paint (juce::Graphics& g)
     g.fillRect (nextArea.getRight(), dividerInset, 1.0f, std::max (h - 2.0f * dividerInset, 0.0f));
     g.fillRect (saveArea.getX(), dividerInset, 1.0f, std::max (h - 2.0f * dividerInset, 0.0f));
 
-    const auto arrow = [&g] (float tipX, float baseX, float cy)
-    {
+    const auto arrow = [&g] (float tipX, float baseX, float cy) {
         juce::Path p;
         p.addTriangle (tipX, cy, baseX, cy - arrowHalfBase, baseX, cy + arrowHalfBase);
         g.fillPath (p);

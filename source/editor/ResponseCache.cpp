@@ -49,8 +49,7 @@ int ResponseCache::refresh (float plotWidth, const QuillonEngine& display, const
         bool neutral = true;
         int version = 0;
 
-        display.readBandResponse (band, [&] (const BandResponseSnapshot& snapshot)
-        {
+        display.readBandResponse (band, [&] (const BandResponseSnapshot& snapshot) {
             version = snapshot.version;
             neutral = snapshot.neutral;
 

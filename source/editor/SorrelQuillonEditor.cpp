@@ -12,10 +12,10 @@
 
 namespace
 {
-constexpr int tickIntervalMs = 33;               // about 30 Hz
-constexpr int scaleFollowTicks = 10;             // the standalone re-checks its display this often
+constexpr int tickIntervalMs = 33;   // about 30 Hz
+constexpr int scaleFollowTicks = 10; // the standalone re-checks its display this often
 constexpr float scaleTolerance = 0.01f;
-constexpr float editorEqMode = 0.8f;             // normalised: mode 4 of 0..5, Rovedi Clean
+constexpr float editorEqMode = 0.8f; // normalised: mode 4 of 0..5, Rovedi Clean
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double rateTolerance = 0.5;
 constexpr juce::uint32 refusedResizeIntervalMs = 500;
@@ -262,8 +262,7 @@ void SorrelQuillonEditor::showHeaderMenu()
 
     menu.addSubMenu ("UI Scale", scales);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [safe = juce::Component::SafePointer<SorrelQuillonEditor> (this)] (int result)
-    {
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [safe = juce::Component::SafePointer<SorrelQuillonEditor> (this)] (int result) {
         if (safe == nullptr)
             return;
 
@@ -296,8 +295,7 @@ void SorrelQuillonEditor::showScaleMenu()
         menu.addItem (item.percent, juce::String (item.percent) + "%", true, item.ticked);
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (scaleButton),
-                        [weak = juce::WeakReference<SorrelQuillonEditor> (this)] (int percent)
-                        {
+                        [weak = juce::WeakReference<SorrelQuillonEditor> (this)] (int percent) {
                             if (weak != nullptr && percent > 0)
                                 weak->applyGuiScale (static_cast<float> (percent) / 100.0f, true);
                         });
@@ -388,8 +386,7 @@ void SorrelQuillonEditor::refuseResize()
         return;
 
     lastRefusedResizeMs = now;
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorrelQuillonEditor> (this)]
-    {
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorrelQuillonEditor> (this)] {
         if (safe != nullptr)
             safe->setSize (designWidth, designHeight);
     });

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "editor/AbSwitch.h"
-#include "editor/LuskBandPanel.h"
 #include "editor/BandListView.h"
 #include "editor/BandStripView.h"
 #include "editor/EditorLayout.h"
@@ -16,6 +15,7 @@
 #include "editor/GestureList.h"
 #include "editor/GraphMapping.h"
 #include "editor/HighlightLevels.h"
+#include "editor/LuskBandPanel.h"
 #include "editor/MarkerDots.h"
 #include "editor/OverlayCard.h"
 #include "editor/PresetBar.h"
@@ -113,7 +113,13 @@ public:
     const std::array<int, 6>& getAnchorBands() const noexcept { return anchors; }
 
     // Control panel.
-    enum BandKnob { selectKnob, gainKnob, slopeKnob, qKnob };
+    enum BandKnob
+    {
+        selectKnob,
+        gainKnob,
+        slopeKnob,
+        qKnob
+    };
     juce::Slider& getBandKnob (BandKnob k) noexcept { return bandKnobs[static_cast<size_t> (k)]; }
     juce::Label& getBandKnobValue (BandKnob k) noexcept { return knobValues[static_cast<size_t> (k)]; }
     juce::Slider& getMixKnob() noexcept { return mixKnob; }
@@ -142,7 +148,11 @@ public:
     /** The drawn curve is still easing towards the bands' response. */
     bool isCurveAnimating() const noexcept { return curveAnimating; }
     /** The next frame draws the curve at the bands' response instead of easing the rest of the way. */
-    void snapCurve() { curveSnap = true; repaint(); }
+    void snapCurve()
+    {
+        curveSnap = true;
+        repaint();
+    }
     PresetManager& getPresetManager() noexcept { return *presets; }
 
     void paintOverlayCard (juce::Graphics&, juce::Rectangle<float> card) const;
@@ -336,7 +346,7 @@ private:
     std::unique_ptr<juce::ButtonParameterAttachment> activeAttachment;
     int lastSelectValue = 0;
     bool qKnobDragging = false;
-    bool selectTurnedByHand = false; // between SELECT's drag start and end (a drag or a wheel step)
+    bool selectTurnedByHand = false;                   // between SELECT's drag start and end (a drag or a wheel step)
     juce::RangedAudioParameter* knobGesture = nullptr; // the band parameter GAIN, SLOPE or Q is turning
     int knobGestureGeneration = 0;
 
@@ -425,7 +435,12 @@ private:
     double openGLShownSinceMs = -1.0; // when the editor went on a window with a context still to start
     bool openGLConfigured = false;
     /** Set on the context's thread once its renderer is known: a CPU rasteriser or not. */
-    enum class GlRenderer { unknown, hardware, cpu };
+    enum class GlRenderer
+    {
+        unknown,
+        hardware,
+        cpu
+    };
     std::shared_ptr<std::atomic<GlRenderer>> openGLRenderer = std::make_shared<std::atomic<GlRenderer>> (GlRenderer::unknown);
     std::unique_ptr<juce::VBlankAttachment> vblank;
     int vblankCount = 0;

@@ -25,7 +25,7 @@ constexpr double maxGainDb = 12.0, gainStepDb = 0.1;
 constexpr double slopeStep = 0.01, qStep = 0.001, qMidTravel = 3.0;
 constexpr float gainSyncTolerance = 0.05f, slopeSyncTolerance = 0.02f, qSyncTolerance = 0.0005f;
 constexpr int minSlopeDbPerOctave = 12, slopeSpanDbPerOctave = 84; // slope 0..1 reads 12..96 dB/o
-constexpr int knobRestMs = 400; // turns of a knob closer than this are one gesture
+constexpr int knobRestMs = 400;                                    // turns of a knob closer than this are one gesture
 const juce::Colour activeLabelColour { 0xFF8C8D95 };
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
@@ -95,7 +95,8 @@ void SorrelQuillonEditor::setUpButtons()
 
     styleTextButton (scaleButton, clear, clear, text.withAlpha (0.55f), text);
     scaleButton.getProperties().set ("wrenUtil", true);
-    scaleButton.setTooltip (utf8 ("UI SCALE \xe2\x80\x94 Resize the whole interface (75\xe2\x80\x93" "200%)"));
+    scaleButton.setTooltip (utf8 ("UI SCALE \xe2\x80\x94 Resize the whole interface (75\xe2\x80\x93"
+                                  "200%)"));
     scaleButton.onClick = [this] { showScaleMenu(); };
     addAndMakeVisible (scaleButton);
 
@@ -161,8 +162,7 @@ void SorrelQuillonEditor::configureEditKnobs()
     // the host inside one gesture. While Q turns, the graph shades the band's bandwidth.
     for (auto knob : { gainKnob, slopeKnob, qKnob })
     {
-        bandKnobs[knob].onDragStart = [this, knob]
-        {
+        bandKnobs[knob].onDragStart = [this, knob] {
             beginKnobGesture (knob);
 
             if (knob == qKnob)
@@ -171,8 +171,7 @@ void SorrelQuillonEditor::configureEditKnobs()
                 repaintGraph();
             }
         };
-        bandKnobs[knob].onDragEnd = [this, knob]
-        {
+        bandKnobs[knob].onDragEnd = [this, knob] {
             endKnobGesture();
 
             if (knob == qKnob)
@@ -209,8 +208,7 @@ void SorrelQuillonEditor::endKnobGesture()
 {
     // Each wheel step starts and ends a turn of its own: the gesture ends once the knob has
     // rested a moment, so a burst of steps (or a drag) reaches the host as one gesture.
-    juce::Timer::callAfterDelay (knobRestMs, [weak = juce::WeakReference<SorrelQuillonEditor> (this), generation = knobGestureGeneration]
-    {
+    juce::Timer::callAfterDelay (knobRestMs, [weak = juce::WeakReference<SorrelQuillonEditor> (this), generation = knobGestureGeneration] {
         if (weak == nullptr || weak->knobGestureGeneration != generation)
             return;
 
@@ -266,8 +264,7 @@ void SorrelQuillonEditor::selectKnobChanged()
 void SorrelQuillonEditor::syncKnobsToSelectedBand()
 {
     const int band = getShownBand();
-    const auto pull = [] (juce::Slider& knob, float value, float tolerance)
-    {
+    const auto pull = [] (juce::Slider& knob, float value, float tolerance) {
         if (std::abs (static_cast<float> (knob.getValue()) - value) > tolerance)
             knob.setValue (value, juce::dontSendNotification);
     };
@@ -328,13 +325,11 @@ void SorrelQuillonEditor::updateStripVisibility()
 
 void SorrelQuillonEditor::setUpBandViews()
 {
-    const auto wire = [this] (auto& view)
-    {
+    const auto wire = [this] (auto& view) {
         view.processor = &processor;
         view.lookAndFeel = &lookAndFeel;
         view.getSelectedBand = [this] { return getShownBand(); };
-        view.onSelectBand = [this] (int band)
-        {
+        view.onSelectBand = [this] (int band) {
             // Each press and wheel step in a view asks; only a change reaches the host.
             if (band == getShownBand())
                 return;
@@ -342,13 +337,11 @@ void SorrelQuillonEditor::setUpBandViews()
             writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (band));
             repaintGraph();
         };
-        view.onBandEdited = [this] (int)
-        {
+        view.onBandEdited = [this] (int) {
             curveImageGeneration = -1;
             repaintGraph();
         };
-        view.moveBand = [this] (int from, int to)
-        {
+        view.moveBand = [this] (int from, int to) {
             const int landed = moveBandSettings (from, to);
 
             if (landed != from)

@@ -69,14 +69,14 @@ void SorrelQuillonEditor::configureOpenGLOnce()
 
     // On the GL thread, where the context is current. Vertical sync goes off so that a slow
     // swap never stalls the message thread, unless the user keeps the driver's.
-    openGL->executeOnGLThread ([renderer = openGLRenderer, keepVsync = DisplayEnvironment::keepsDriverVsync()] (juce::OpenGLContext&)
-    {
+    openGL->executeOnGLThread ([renderer = openGLRenderer, keepVsync = DisplayEnvironment::keepsDriverVsync()] (juce::OpenGLContext&) {
         const auto name = GlDriver::rendererName();
         renderer->store (DisplayEnvironment::isSoftwareRasteriser (name.c_str()) ? GlRenderer::cpu : GlRenderer::hardware);
 
         if (! keepVsync)
             GlDriver::switchVsyncOff();
-    }, false);
+    },
+                               false);
 
     openGL->triggerRepaint();
 }
@@ -105,8 +105,7 @@ void SorrelQuillonEditor::driveDisplayFrame()
 void SorrelQuillonEditor::schedulePostAttachRepaints (int generation)
 {
     // Some windows come up blank for their first frames after being shown or re-parented.
-    const auto repaintIfStillThere = [weak = juce::WeakReference<SorrelQuillonEditor> (this), generation]
-    {
+    const auto repaintIfStillThere = [weak = juce::WeakReference<SorrelQuillonEditor> (this), generation] {
         if (weak != nullptr && weak->attachGeneration == generation && weak->getPeer() != nullptr)
             weak->repaint();
     };

@@ -13,14 +13,27 @@ using namespace PaintSupport;
 namespace
 {
 constexpr double gridHz[] = { 20, 30, 50, 100, 200, 300, 500, 1000, 2000, 3000, 5000, 10000, 20000 };
-constexpr struct { double hz; const char* text; } gridLabels[] = {
-    { 20, "20" }, { 50, "50" }, { 100, "100" }, { 200, "200" }, { 500, "500" }, { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" }, { 20000, "20k" },
+constexpr struct
+{
+    double hz;
+    const char* text;
+} gridLabels[] = {
+    { 20, "20" },
+    { 50, "50" },
+    { 100, "100" },
+    { 200, "200" },
+    { 500, "500" },
+    { 1000, "1k" },
+    { 2000, "2k" },
+    { 5000, "5k" },
+    { 10000, "10k" },
+    { 20000, "20k" },
 };
 constexpr float spectrumFloorDb = -70.0f, spectrumRangeDb = 80.0f;
 constexpr int spectrumBins = 2048;
 constexpr float curveSettlePixels = 0.3f;
 constexpr float bandFillStepPixels = 3.0f;
-constexpr float flatFillPixels = 0.01f; // a band's fill thinner than this covers no pixel
+constexpr float flatFillPixels = 0.01f;   // a band's fill thinner than this covers no pixel
 constexpr float curveStrokeMargin = 8.0f; // half the widest stroke, the shifted copy and antialiasing
 } // namespace
 
@@ -58,8 +71,7 @@ void SorrelQuillonEditor::paintGraphBackground (juce::Graphics& g, juce::Rectang
     if (! graphBackgroundValid || graphBackgroundArea != area || std::abs (scale - graphBackgroundScale) > 0.001f)
     {
         const auto plot = mapping.plot;
-        graphBackground = renderLayer (area, scale, [&] (juce::Graphics& b)
-        {
+        graphBackground = renderLayer (area, scale, [&] (juce::Graphics& b) {
             const auto a = area.toFloat();
             const auto frame = juce::Rectangle<float> (a.getX() + 12.0f, a.getY() + 6.0f, std::max (0.0f, a.getWidth() - 24.0f), std::max (0.0f, a.getHeight() - 12.0f));
             b.setColour (lookAndFeel.graphFrameColour);
@@ -109,11 +121,11 @@ void SorrelQuillonEditor::paintGraphBackground (juce::Graphics& g, juce::Rectang
         // plain copy instead of a blend.
         const auto interior = opaqueGraphInterior (area).toFloat();
         const auto device = juce::Rectangle<int>::leftTopRightBottom (
-            static_cast<int> (std::ceil ((interior.getX() - static_cast<float> (area.getX())) * scale)),
-            static_cast<int> (std::ceil ((interior.getY() - static_cast<float> (area.getY())) * scale)),
-            static_cast<int> (std::floor ((interior.getRight() - static_cast<float> (area.getX())) * scale)),
-            static_cast<int> (std::floor ((interior.getBottom() - static_cast<float> (area.getY())) * scale)))
-            .getIntersection (graphBackground.getBounds());
+                                static_cast<int> (std::ceil ((interior.getX() - static_cast<float> (area.getX())) * scale)),
+                                static_cast<int> (std::ceil ((interior.getY() - static_cast<float> (area.getY())) * scale)),
+                                static_cast<int> (std::floor ((interior.getRight() - static_cast<float> (area.getX())) * scale)),
+                                static_cast<int> (std::floor ((interior.getBottom() - static_cast<float> (area.getY())) * scale)))
+                                .getIntersection (graphBackground.getBounds());
 
         graphInterior = {};
 
@@ -206,8 +218,7 @@ void SorrelQuillonEditor::buildSpectrumPaths()
         {
             // A mean over a window that widens with frequency, interpolated between bins.
             const int half = juce::jlimit (3, 20, static_cast<int> (0.04 * position));
-            const auto mean = [&db] (int from, int to)
-            {
+            const auto mean = [&db] (int from, int to) {
                 float total = 0.0f;
                 for (int b = from; b <= to; ++b)
                     total += db[static_cast<size_t> (b)];
@@ -331,8 +342,7 @@ SorrelQuillonEditor::CurvePaths SorrelQuillonEditor::buildCurvePaths (bool inter
             paths.line.lineTo (x, displayCurve[k]);
     }
 
-    const auto closedToZero = [zeroY] (juce::Path path, float firstX, float lastX)
-    {
+    const auto closedToZero = [zeroY] (juce::Path path, float firstX, float lastX) {
         path.lineTo (lastX, zeroY);
         path.lineTo (firstX, zeroY);
         path.closeSubPath();

@@ -100,8 +100,7 @@ void SorrelQuillonEditor::setUpCards()
     // "Click anywhere to close": the press closes the card and goes no further.
     for (auto* card : { &aboutCard, &quickStartCard })
     {
-        card->onPress = [this, card] (juce::Point<float>)
-        {
+        card->onPress = [this, card] (juce::Point<float>) {
             card->setVisible (false);
 
             if (isShowing())
@@ -196,8 +195,7 @@ void SorrelQuillonEditor::setUpTutorial()
     if (FirstRunMarker::exists())
         return;
 
-    juce::Timer::callAfterDelay (firstRunDelayMs, [weak = juce::WeakReference<SorrelQuillonEditor> (this)]
-    {
+    juce::Timer::callAfterDelay (firstRunDelayMs, [weak = juce::WeakReference<SorrelQuillonEditor> (this)] {
         if (weak != nullptr && ! weak->firstRunTutorialSuppressed)
             weak->startTutorial();
     });
@@ -212,22 +210,31 @@ std::vector<TutorialOverlay::Step> SorrelQuillonEditor::tutorialSteps()
         { "121 bands. Zero phase problems.",
           "Using physics, we calculated how sound travels through space and chose the exact frequencies that align with it. The result: none of the "
           "phase problems of typical digital EQs - no hollowness, no weak low end, no lost dynamics. Just musicality.",
-          graphSpot, endDemo, {} },
+          graphSpot,
+          endDemo,
+          {} },
         { "Work the graph",
           "Click to select, drag to shape - like this boost. Drag sideways to move a band (it carries its settings and hops over others). "
           "Right-click a band for filter types.",
-          graphSpot, [this] { tutorialDemoReset(); tutorialDemoBell(); }, {} },
+          graphSpot,
+          [this] { tutorialDemoReset(); tutorialDemoBell(); },
+          {} },
         { "Instant cuts",
           "Drag DOWN below 60 Hz for a rumble-killing Low Cut, or grab the top above 16 kHz for a High Shelf - down to tuck the air, up to lift it. "
           "Both are on screen now.",
-          graphSpot, [this] { tutorialDemoReset(); tutorialDemoBell(); tutorialDemoCuts(); }, {} },
+          graphSpot,
+          [this] { tutorialDemoReset(); tutorialDemoBell(); tutorialDemoCuts(); },
+          {} },
         { "A / B",
           "Two full setting slots. Click the other letter to compare instantly; right-click copies your current sound across.",
-          [this] { return abSwitch.getBounds().expanded (8); }, {}, {} },
+          [this] { return abSwitch.getBounds().expanded (8); },
+          {},
+          {} },
         { "The band controls",
           "SELECT moves through bands (and carries a shaped one with it). GAIN, SLOPE and Q sculpt whichever band is selected.",
           [this] { return bandKnobs.front().getBounds().getUnion (bandKnobs.back().getBounds()).expanded (8, 22); },
-          [this] { if (listShown) setListShown (false); }, {} },
+          [this] { if (listShown) setListShown (false); },
+          {} },
         { "The band list",
           "Press TAB - or this button - and every band becomes an editable row: click one to select it, drag its numbers, switch type in place. "
           "Prefer knobs? The little switch flips it into a console channel strip - same bands, two lenses.",
@@ -236,13 +243,19 @@ std::vector<TutorialOverlay::Step> SorrelQuillonEditor::tutorialSteps()
           [this] { return listShown ? layout.bandViews.expanded (8) : juce::Rectangle<int>(); } },
         { "Isolate",
           "ISO - or the S key - auditions the selected band by itself. Press it again to come back.",
-          [this] { return isoButton.getBounds().expanded (6); }, {}, {} },
+          [this] { return isoButton.getBounds().expanded (6); },
+          {},
+          {} },
         { "Help & size",
           "Latch ? and hover anything for an explanation. The arrows resize the whole plugin for your display.",
-          [this] { return helpButton.getBounds().getUnion (scaleButton.getBounds()).expanded (6); }, {}, {} },
+          [this] { return helpButton.getBounds().getUnion (scaleButton.getBounds()).expanded (6); },
+          {},
+          {} },
         { "This menu",
           "Right-click the header any time for Help (Quick Start and this tutorial) and UI Scale.",
-          [this] { return juce::Rectangle<int> (48, 0, getWidth() - 96, 50); }, {}, {} },
+          [this] { return juce::Rectangle<int> (48, 0, getWidth() - 96, 50); },
+          {},
+          {} },
     };
 }
 

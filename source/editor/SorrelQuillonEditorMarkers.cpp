@@ -16,7 +16,10 @@ constexpr float markerEase = 0.15f;
 constexpr size_t maxGlowSprites = 48;
 constexpr float glowSpriteSize = 80.0f;
 constexpr float iconSizePerRadius = 2.5f;
-constexpr struct { float thickness, alpha; } iconPasses[] = { { 5.0f, 0.15f }, { 3.0f, 0.3f }, { 1.2f, 1.0f } };
+constexpr struct
+{
+    float thickness, alpha;
+} iconPasses[] = { { 5.0f, 0.15f }, { 3.0f, 0.3f }, { 1.2f, 1.0f } };
 
 // Bandwidth shading: a band's edges lie 0.7/Q octaves either side of it.
 constexpr double bandwidthOctavesTimesQ = 0.7;
@@ -73,7 +76,11 @@ const juce::Image& SorrelQuillonEditor::glowSprite (juce::Colour colour, float i
     g.addTransform (juce::AffineTransform::scale (scale));
     const juce::Point<float> centre (40.0f, 40.0f);
 
-    const struct { float radius, alpha; bool bright; } rings[] = { { 40.0f, 0.05f, false }, { 24.0f, 0.1f, false }, { 14.4f, 0.22f, false }, { 7.2f, 0.18f, true } };
+    const struct
+    {
+        float radius, alpha;
+        bool bright;
+    } rings[] = { { 40.0f, 0.05f, false }, { 24.0f, 0.1f, false }, { 14.4f, 0.22f, false }, { 7.2f, 0.18f, true } };
 
     for (const auto& ring : rings)
     {
@@ -168,8 +175,7 @@ void SorrelQuillonEditor::paintMarkers (juce::Graphics& g)
 juce::Colour SorrelQuillonEditor::anchorShade (int anchor) const
 {
     const auto base = lookAndFeel.textColour;
-    const auto scaled = [base] (float factor)
-    {
+    const auto scaled = [base] (float factor) {
         return juce::Colour::fromFloatRGBA (base.getFloatRed() * factor, base.getFloatGreen() * factor, base.getFloatBlue() * factor, base.getFloatAlpha());
     };
 
@@ -245,8 +251,7 @@ void SorrelQuillonEditor::paintCarryVisuals (juce::Graphics& g)
     const auto colour = lookAndFeel.textColour;
     const auto& display = processor.getDisplayEngine();
 
-    const auto markerAt = [&] (int band)
-    {
+    const auto markerAt = [&] (int band) {
         const float x = mapping.freqToX (QuillonEngine::getBandTable()[static_cast<size_t> (band)].frequency);
         const float y = curveYAt (x);
         return juce::Point<float> (x, y >= 0.0f ? y : mapping.dbToY (display.getBandGain (band)));
@@ -255,7 +260,10 @@ void SorrelQuillonEditor::paintCarryVisuals (juce::Graphics& g)
     const auto from = markerAt (origin), to = markerAt (destination);
 
     // The ghost where the setting came from.
-    const struct { float diameter, alpha, brighten; } ghost[] = { { 11.0f, 0.1f, 0.0f }, { 5.2f, 0.3f, 0.0f }, { 2.2f, 0.5f, 0.4f } };
+    const struct
+    {
+        float diameter, alpha, brighten;
+    } ghost[] = { { 11.0f, 0.1f, 0.0f }, { 5.2f, 0.3f, 0.0f }, { 2.2f, 0.5f, 0.4f } };
 
     for (const auto& ring : ghost)
     {
@@ -274,8 +282,7 @@ void SorrelQuillonEditor::paintCarryVisuals (juce::Graphics& g)
     const auto normal = juce::Point<float> (-span.y, span.x) / std::max (distance, 1.0f);
     const float amplitude = std::min (ropeAmplitudePerPixel * distance, maxRopeAmplitude);
     const float pi = juce::MathConstants<float>::pi;
-    const auto ropeAt = [&] (float t)
-    {
+    const auto ropeAt = [&] (float t) {
         const float wave = std::sin (pi * t) * std::sin (2.0f * pi * t - 2.0f * pi * carryWavePhase);
         return from + span * t + normal * (wave * amplitude);
     };
@@ -286,8 +293,7 @@ void SorrelQuillonEditor::paintCarryVisuals (juce::Graphics& g)
     for (int i = 1; i < ropePoints; ++i)
         rope.lineTo (ropeAt (static_cast<float> (i) / static_cast<float> (ropePoints - 1)));
 
-    const auto stroke = [&g, &rope] (juce::Colour c, float width)
-    {
+    const auto stroke = [&g, &rope] (juce::Colour c, float width) {
         g.setColour (c);
         g.strokePath (rope, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };

@@ -11,14 +11,20 @@
 
 namespace
 {
-enum BandField { gainField, qField, typeField, slopeField };
+enum BandField
+{
+    gainField,
+    qField,
+    typeField,
+    slopeField
+};
 
 constexpr float maxGainDb = 12.0f;
 using BandEdits::flatGainDb; // below it a band is unshaped, and a drag's end clears what is left
 constexpr float instantCutPixels = 6.0f;
 constexpr double lowCutBelowHz = 60.0, highShelfAboveHz = 16000.0;
 constexpr float cutQ = 0.707f;
-constexpr float qOctavesPerPlotHeight = 8.0f;  // dragging down one plot height multiplies Q by 256
+constexpr float qOctavesPerPlotHeight = 8.0f; // dragging down one plot height multiplies Q by 256
 constexpr float minGainForScale = 0.3f, minContributionForScale = 0.15f;
 constexpr float minGainScale = 0.2f, maxGainScale = 5.0f;
 constexpr int filterMenuSize = 260;
@@ -114,7 +120,8 @@ int SorrelQuillonEditor::findDragDestinationBand (float mouseX) const
     for (int band = 0; band < QuillonEngine::numBands; ++band)
         x[static_cast<size_t> (band)] = mapping.freqToX (bandHz (band));
 
-    return BandPicking::dragDestination (x, [this] (int band) { return isFreeBand (band); }, dragBand, mouseX);
+    return BandPicking::dragDestination (
+        x, [this] (int band) { return isFreeBand (band); }, dragBand, mouseX);
 }
 
 void SorrelQuillonEditor::carryDragVisuals (int from, int to)
@@ -378,13 +385,11 @@ void SorrelQuillonEditor::carryTo (int destination, float mouseY)
                                                  startQ * std::pow (2.0f, qOctavesPerPlotHeight * (mouseY - dragStartY) / mapping.plot.getHeight()))
                                  : q;
 
-    const auto finish = [this] (juce::RangedAudioParameter* parameter, float value)
-    {
+    const auto finish = [this] (juce::RangedAudioParameter* parameter, float value) {
         if (parameter != nullptr)
             setAndFinishDragParameter (parameter, parameter->convertTo0to1 (value));
     };
-    const auto during = [this] (juce::RangedAudioParameter* parameter, float value)
-    {
+    const auto during = [this] (juce::RangedAudioParameter* parameter, float value) {
         if (parameter != nullptr)
             setParameterDuringDrag (parameter, parameter->convertTo0to1 (value));
     };
@@ -562,8 +567,7 @@ void SorrelQuillonEditor::showFilterTypeMenu (int band)
     const auto& display = processor.getDisplayEngine();
     filterMenu = std::make_unique<RadialFilterMenu> (display.getBandType (band), roundedFreqString (bandHz (band)) + " Hz", lookAndFeel);
 
-    filterMenu->onPick = [this, band] (int type)
-    {
+    filterMenu->onPick = [this, band] (int type) {
         writeParameter (bandParameter (band, typeField), static_cast<float> (type));
         writeParameter (bandParameter (band, qField), defaultQForType (type));
         showParameterChanges();
@@ -571,10 +575,8 @@ void SorrelQuillonEditor::showFilterTypeMenu (int band)
     };
 
     // The call comes from inside the menu's own handler, so it is deleted on the next turn.
-    filterMenu->onDismiss = [weak = juce::Component::SafePointer<SorrelQuillonEditor> (this)]
-    {
-        juce::MessageManager::callAsync ([weak]
-        {
+    filterMenu->onDismiss = [weak = juce::Component::SafePointer<SorrelQuillonEditor> (this)] {
+        juce::MessageManager::callAsync ([weak] {
             if (weak != nullptr && weak->filterMenu != nullptr && weak->filterMenu->isDismissed())
                 weak->filterMenu.reset();
         });

@@ -56,8 +56,7 @@ void SorrelQuillonEditor::setUpSaveOverlay()
 
     // The veil takes every press: one outside the card cancels, and none changes anything beneath.
     saveVeil.paintCard = [this] (juce::Graphics& g) { paintSaveOverlay (g); };
-    saveVeil.onPress = [this] (juce::Point<float> at)
-    {
+    saveVeil.onPress = [this] (juce::Point<float> at) {
         if (! saveCardBounds.contains (at))
             dismissSavePresetOverlay (false);
         else if (presetNameEditor.isShowing())
@@ -106,8 +105,7 @@ void SorrelQuillonEditor::showPresetMenu()
     auto menu = buildPresetMenu();
     const int saveId = static_cast<int> (presetMenuEntries.size()) + 1;
     const auto options = juce::PopupMenu::Options().withTargetComponent (presetBar).withMinimumWidth (presetBar.getWidth()).withStandardItemHeight (presetMenuItemHeight);
-    menu.showMenuAsync (options, [weak = juce::WeakReference<SorrelQuillonEditor> (this), saveId, entries = presetMenuEntries] (int result)
-    {
+    menu.showMenuAsync (options, [weak = juce::WeakReference<SorrelQuillonEditor> (this), saveId, entries = presetMenuEntries] (int result) {
         if (weak == nullptr || weak->presets == nullptr || result == 0)
             return;
 

@@ -38,8 +38,7 @@ bool displayReachable()
     return reachable;
 }
 
-[[maybe_unused]] const bool displayChecked = []
-{
+[[maybe_unused]] const bool displayChecked = [] {
     if (! displayReachable())
     {
         std::fputs (noDisplayMessage, stderr);

@@ -184,8 +184,7 @@ void TutorialOverlay::placeCardAndButtons()
     const int height = std::min (lines.size(), maxBodyLines) * lineHeight() + cardFixedHeight;
     card = placeCard (spotlight(), getLocalBounds(), height);
 
-    const auto place = [this] (juce::Button& button, juce::Rectangle<int> box)
-    {
+    const auto place = [this] (juce::Button& button, juce::Rectangle<int> box) {
         const int y = box.getY() < 0 ? card.getBottom() + box.getY() : card.getY() + box.getY();
         button.setBounds (card.getX() + box.getX(), y, box.getWidth(), box.getHeight());
     };

@@ -22,8 +22,8 @@ public:
     };
 
     static constexpr int cardWidth = 380, bodyWidth = 352;
-    static constexpr int cardFixedHeight = 94;  // margins, title, hint and step dots around the body
-    static constexpr int cardGap = 14;          // between the spotlight and the card
+    static constexpr int cardFixedHeight = 94; // margins, title, hint and step dots around the body
+    static constexpr int cardGap = 14;         // between the spotlight and the card
     static constexpr int edgeMargin = 12;
     static constexpr float bodyFontHeight = 12.5f, lineSpacing = 1.3f;
     static constexpr int maxBodyLines = 8;

@@ -8,7 +8,7 @@ constexpr float comboBoxFontHeight = 12.0f;
 constexpr float popupMenuFontHeight = 14.0f;
 constexpr float labelFontHeight = 10.5f;
 constexpr float labelFontKerning = 0.08f;
-constexpr float plateToneScale = 1.2f;            // red 255 is 20 % past the mid tone
+constexpr float plateToneScale = 1.2f;               // red 255 is 20 % past the mid tone
 const juce::Colour plateShadowColour { 0xFF121316 }; // the plate's darkest tone
 
 juce::Typeface::Ptr typefaceFromResource (const char* resourceName)

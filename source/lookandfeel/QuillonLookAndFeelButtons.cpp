@@ -21,7 +21,7 @@ constexpr float keyGlossShare = 0.42f;
 constexpr int separatorWidth = 50, separatorHeight = 9;
 constexpr int itemHeight = 28, itemExtraWidth = 52;
 constexpr float tooltipFontHeight = 11.0f;
-constexpr int tooltipMaxTextWidth = 320;                 // longer tips wrap
+constexpr int tooltipMaxTextWidth = 320; // longer tips wrap
 constexpr int tooltipPaddingX = 12, tooltipPaddingY = 7;
 constexpr int tooltipOffsetX = 14, tooltipOffsetBelow = 18, tooltipOffsetAbove = 8; // from the pointer
 

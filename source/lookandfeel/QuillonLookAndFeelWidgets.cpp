@@ -54,8 +54,7 @@ void QuillonLookAndFeel::drawLuskKnob (juce::Graphics& g, float x, float y, floa
     const float valueAngle = startAngle + sliderPos * (endAngle - startAngle);
     const juce::PathStrokeType stroke (knobStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
-    const auto arc = [&] (float from, float to, float radius)
-    {
+    const auto arc = [&] (float from, float to, float radius) {
         juce::Path path;
         path.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
         return path;
@@ -86,8 +85,7 @@ void QuillonLookAndFeel::drawLuskKnob (juce::Graphics& g, float x, float y, floa
         g.strokePath (arc (-knobRimAngle, knobRimAngle, b - 1.0f), juce::PathStrokeType (1.0f));
     }
 
-    const auto along = [&] (float distance)
-    {
+    const auto along = [&] (float distance) {
         return juce::Point<float> (centre.x + std::sin (valueAngle) * distance, centre.y - std::cos (valueAngle) * distance);
     };
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "presets/RegularFile.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SafeXml.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
-#include "presets/RegularFile.h"
 
 namespace
 {
@@ -132,8 +132,7 @@ void PresetManager::rescan()
         if (xml == nullptr)
             continue;
 
-        presets.push_back ({ xml->getStringAttribute ("name", nameWithoutExtension (fileName)), xml->getStringAttribute ("category", "Factory"),
-                             true, {}, i });
+        presets.push_back ({ xml->getStringAttribute ("name", nameWithoutExtension (fileName)), xml->getStringAttribute ("category", "Factory"), true, {}, i });
     }
 
     std::vector<Info> user;

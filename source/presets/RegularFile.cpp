@@ -33,7 +33,9 @@ ReadResult read (const juce::File& file, size_t maxBytes, juce::MemoryBlock& des
     if (descriptor.fd < 0)
         return failure (systemReason());
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::fstat (descriptor.fd, &info) != 0)
         return failure (systemReason());

@@ -1,7 +1,7 @@
 #include "processor/ParameterLayout.h"
 
-#include "dsp/QuillonEngine.h"
 #include "dsp/FrequencyTable.h"
+#include "dsp/QuillonEngine.h"
 
 namespace ParameterLayout
 {
@@ -9,7 +9,7 @@ namespace
 {
 constexpr int slopeVersion = 2; // the slope parameters arrived in the second parameter version
 constexpr int baseVersion = 1;
-constexpr float qSkew = 0.4f;        // gives the low Q values most of the control's travel
+constexpr float qSkew = 0.4f; // gives the low Q values most of the control's travel
 constexpr float minSlopeDbPerOct = 12.0f;
 constexpr float slopeSpanDbPerOct = 84.0f; // 12..96 dB/oct
 constexpr const char* gainSuffix = " dB";
@@ -57,8 +57,7 @@ const juce::StringArray& consoleNames()
 
 const juce::StringArray& filterTypeNames()
 {
-    static const juce::StringArray names = []
-    {
+    static const juce::StringArray names = [] {
         juce::StringArray list;
         for (int type = 0; type < QuillonEngine::numFilterTypes; ++type)
             list.add (QuillonEngine::getFilterTypeName (type));
@@ -131,10 +130,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout create()
                                                            0, FrequencyTable::numBands - 1, defaultSelectedBand));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { Ids::active, baseVersion }, "Active", true));
     layout.add (makeFloat (Ids::mix, baseVersion, "Mix", linear (0.0f, 1.0f, 0.01f), 1.0f, percentFromValue, textToPercent));
-    layout.add (makeFloat (Ids::eqMode, baseVersion, "EQ Mode", linear (0.0f, 5.0f, 1.0f), 0.0f,
-                           [] (float v, int) { return eqModeToText (v); }, textToEqMode));
-    layout.add (makeFloat (Ids::vintageConsole, baseVersion, "Console", linear (0.0f, 2.0f, 1.0f), 0.0f,
-                           [] (float v, int) { return consoleToText (v); }, textToConsole));
+    layout.add (makeFloat (
+        Ids::eqMode, baseVersion, "EQ Mode", linear (0.0f, 5.0f, 1.0f), 0.0f,
+        [] (float v, int) { return eqModeToText (v); }, textToEqMode));
+    layout.add (makeFloat (
+        Ids::vintageConsole, baseVersion, "Console", linear (0.0f, 2.0f, 1.0f), 0.0f,
+        [] (float v, int) { return consoleToText (v); }, textToConsole));
     layout.add (makeFloat (Ids::punchySustain, baseVersion, "Punchy Sustain", linear (0.4f, 0.9f, 0.01f), 0.6f,
                            percentFromValue, textToPercent));
     layout.add (makeFloat (Ids::shelfDip, baseVersion, "Shelf Dip", linear (0.0f, 1.0f, 0.01f), 0.5f, percentFromValue, textToPercent));
@@ -145,14 +146,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout create()
     {
         const auto name = juce::String::fromUTF8 (table[static_cast<size_t> (band)].name.c_str());
 
-        layout.add (makeFloat (bandGainId (band), baseVersion, name, linear (QuillonEngine::minGainDb, QuillonEngine::maxGainDb, 0.1f), 0.0f,
-                               [] (float v, int) { return gainToText (v); }, textToGain));
-        layout.add (makeFloat (bandQId (band), baseVersion, name + " Q", juce::NormalisableRange<float> (minQ, maxQ, 0.001f, qSkew), defaultQ,
-                               [] (float v, int) { return qToText (v); }, textToQ));
-        layout.add (makeFloat (bandTypeId (band), baseVersion, name + " Type", linear (0.0f, 7.0f, 1.0f), 0.0f,
-                               [] (float v, int) { return filterTypeToText (v); }, textToFilterType));
-        layout.add (makeFloat (bandSlopeId (band), slopeVersion, name + " Slope", linear (0.0f, 1.0f, 0.01f), 0.0f,
-                               [] (float v, int) { return slopeToText (v); }, textToSlope));
+        layout.add (makeFloat (
+            bandGainId (band), baseVersion, name, linear (QuillonEngine::minGainDb, QuillonEngine::maxGainDb, 0.1f), 0.0f,
+            [] (float v, int) { return gainToText (v); }, textToGain));
+        layout.add (makeFloat (
+            bandQId (band), baseVersion, name + " Q", juce::NormalisableRange<float> (minQ, maxQ, 0.001f, qSkew), defaultQ,
+            [] (float v, int) { return qToText (v); }, textToQ));
+        layout.add (makeFloat (
+            bandTypeId (band), baseVersion, name + " Type", linear (0.0f, 7.0f, 1.0f), 0.0f,
+            [] (float v, int) { return filterTypeToText (v); }, textToFilterType));
+        layout.add (makeFloat (
+            bandSlopeId (band), slopeVersion, name + " Slope", linear (0.0f, 1.0f, 0.01f), 0.0f,
+            [] (float v, int) { return slopeToText (v); }, textToSlope));
     }
 
     return layout;

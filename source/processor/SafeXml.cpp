@@ -255,8 +255,7 @@ int plainNestingDepth (const char* text, size_t length) noexcept
         {
             return -1;
         }
-    }
-    while (depth > 0 && ! in.atEnd());
+    } while (depth > 0 && ! in.atEnd());
 
     // Only comments and whitespace may follow the root.
     if (depth != 0 || ! skipMisc (in) || ! in.atEnd())

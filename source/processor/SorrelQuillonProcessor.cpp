@@ -11,7 +11,7 @@ constexpr int constructionBlockSize = 512;
 constexpr int constructionChannels = 2;
 constexpr double constructionSampleRate = 44100.0;
 
-constexpr float inactiveThreshold = 0.5f;    // "active" is a boolean parameter stored as 0..1
+constexpr float inactiveThreshold = 0.5f; // "active" is a boolean parameter stored as 0..1
 constexpr float gainRedesignThresholdDb = 0.01f;
 constexpr float qRedesignThreshold = 0.05f;
 constexpr float slopeRedesignThreshold = 0.005f;
@@ -359,8 +359,7 @@ bool SorrelQuillonProcessor::syncBands (int numSamples) noexcept
 
 bool SorrelQuillonProcessor::syncBand (int band, int numSamples) noexcept
 {
-    const auto setTarget = [] (auto& smoother, float target)
-    {
+    const auto setTarget = [] (auto& smoother, float target) {
         if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
             smoother.setTargetValue (target);
     };

@@ -68,8 +68,7 @@ void keepMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorVal
 
 juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters, juce::String* whyNot)
 {
-    const auto refuse = [whyNot] (const juce::String& reason)
-    {
+    const auto refuse = [whyNot] (const juce::String& reason) {
         if (whyNot != nullptr)
             *whyNot = reason;
 
@@ -107,8 +106,7 @@ juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProces
     if (! tree.isValid())
         return refuse ("the document is not a value tree");
 
-    const bool namesAParameter = std::any_of (tree.begin(), tree.end(), [&parameters] (const juce::ValueTree& child)
-                                              { return child.hasType (paramType) && parameters.getParameter (child[idProperty].toString()) != nullptr; });
+    const bool namesAParameter = std::any_of (tree.begin(), tree.end(), [&parameters] (const juce::ValueTree& child) { return child.hasType (paramType) && parameters.getParameter (child[idProperty].toString()) != nullptr; });
 
     if (! namesAParameter && whyNot != nullptr)
         *whyNot = "it names none of the plug-in's parameters";

@@ -25,7 +25,9 @@ FileTarget FileTarget::of (const juce::File& path)
     target.path = path;
     target.resolved = path;
 
-    struct stat linkInfo {};
+    struct stat linkInfo
+    {
+    };
 
     if (::lstat (path.getFullPathName().toRawUTF8(), &linkInfo) != 0)
     {
@@ -38,7 +40,9 @@ FileTarget FileTarget::of (const juce::File& path)
         return target;
     }
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (path.getFullPathName().toRawUTF8(), &info) != 0)
     {
@@ -78,7 +82,9 @@ juce::String FileTarget::whyNotWritable() const
         return systemReason (EISDIR);
 
     const auto folder = resolved.getParentDirectory().getFullPathName();
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (folder.toRawUTF8(), &info) != 0)
         return "its folder: " + systemReason (errno);

@@ -8,14 +8,14 @@
     every link is followed, and an existing file is identified by device and inode. */
 struct FileTarget
 {
-    juce::File path;          // as given on the command line
-    juce::File resolved;      // after every link: where the bytes live, or will
+    juce::File path;     // as given on the command line
+    juce::File resolved; // after every link: where the bytes live, or will
     bool exists = false;
     bool isDirectory = false;
     dev_t device = 0;
     ino_t inode = 0;
-    mode_t mode = 0;          // permission bits of an existing file
-    juce::String error;       // why it cannot be resolved (a broken link, a link loop)
+    mode_t mode = 0;    // permission bits of an existing file
+    juce::String error; // why it cannot be resolved (a broken link, a link loop)
 
     static FileTarget of (const juce::File& path);
 

@@ -99,18 +99,15 @@ juce::String flacDamage (const juce::File& file)
 
     FLAC__stream_decoder_set_md5_checking (decoder, true);
 
-    const auto onWrite = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data)
-    {
+    const auto onWrite = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data) {
         static_cast<Check*> (data)->decoded += frame->header.blocksize;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     };
-    const auto onMetadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data)
-    {
+    const auto onMetadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data) {
         if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO)
             static_cast<Check*> (data)->announced = metadata->data.stream_info.total_samples;
     };
-    const auto onError = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* data)
-    {
+    const auto onError = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* data) {
         auto& c = *static_cast<Check*> (data);
 
         if (! c.error)
@@ -199,7 +196,9 @@ Opened openChecked (const juce::File& file, juce::AudioFormat& format)
 Opened open (const juce::File& file)
 {
     // Only regular files: a FIFO or a device would hang or never end.
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return failure (std::strerror (errno));

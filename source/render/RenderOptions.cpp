@@ -212,8 +212,7 @@ RenderOptions::ParseResult RenderOptions::parse (const juce::StringArray& args, 
             hasInlineValue = true;
         }
 
-        const auto takeValue = [&] (juce::String& value) -> bool
-        {
+        const auto takeValue = [&] (juce::String& value) -> bool {
             if (hasInlineValue)
             {
                 value = inlineValue;

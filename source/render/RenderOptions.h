@@ -22,7 +22,7 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     juce::File stateFile;
     juce::File saveStateFile;
-    juce::String preset;       // a factory preset's name or a ".wrenpreset" file
+    juce::String preset; // a factory preset's name or a ".wrenpreset" file
     juce::File savePresetFile;
     bool listPresets = false;
     int blockSize = defaultBlockSize;

@@ -75,8 +75,7 @@ struct RunFiles
             bool used;
         };
 
-        const Role roles[] = { { "INPUT", &input, input.exists }, { "OUTPUT", &output, true },
-                               { "the --save-state file", &state, savesState }, { "the --save-preset file", &preset, savesPreset } };
+        const Role roles[] = { { "INPUT", &input, input.exists }, { "OUTPUT", &output, true }, { "the --save-state file", &state, savesState }, { "the --save-preset file", &preset, savesPreset } };
 
         for (size_t a = 0; a < std::size (roles); ++a)
             for (size_t b = a + 1; b < std::size (roles); ++b)
@@ -88,8 +87,7 @@ struct RunFiles
     /** Every destination must take a new file now, so that none fails after OUTPUT is replaced. */
     void refuseUnwritableDestinations() const
     {
-        const auto check = [] (const FileTarget& target)
-        {
+        const auto check = [] (const FileTarget& target) {
             if (const auto reason = target.whyNotWritable(); reason.isNotEmpty())
                 throw Failure { runtimeError, "cannot write " + pathOf (target.path) + ": " + reason };
         };
@@ -238,7 +236,7 @@ int render (const RenderOptions& options, SorrelQuillonProcessor& processor, std
     if (writer == nullptr)
         throw Failure { runtimeError, "cannot write " + pathOf (options.output) + ": "
                                           + (outputFile.getError().isNotEmpty() ? outputFile.getError()
-                                                                                 : "no " + juce::String (bits) + "-bit " + format->getFormatName() + " writer") };
+                                                                                : "no " + juce::String (bits) + "-bit " + format->getFormatName() + " writer") };
 
     stream.release(); // the writer owns the stream now
 

@@ -2,9 +2,9 @@
 
 #include "presets/PresetManager.h"
 #include "presets/RegularFile.h"
-#include "processor/StateProperties.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateDocument.h"
+#include "processor/StateProperties.h"
 
 namespace SessionSetup
 {

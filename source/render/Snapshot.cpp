@@ -40,7 +40,12 @@ struct Options
     float scale = 1.0f;
     bool overlay = false;
     int menuBand = -1; // the band whose type menu is open, as a right click leaves it
-    enum class BandView { none, list, strip } bandView = BandView::none;
+    enum class BandView
+    {
+        none,
+        list,
+        strip
+    } bandView = BandView::none;
     int width = SorrelQuillonEditor::designWidth, height = SorrelQuillonEditor::designHeight;
     int tutorialStep = -1;
     bool helpMode = false, quickStart = false, saveOverlay = false;
@@ -88,8 +93,7 @@ Options parse (const juce::StringArray& args, const juce::AudioProcessor& proces
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
-        const auto next = [&]() -> juce::String
-        {
+        const auto next = [&]() -> juce::String {
             if (i + 1 >= args.size())
                 throw fail (arg + " needs a value");
             return args[++i];

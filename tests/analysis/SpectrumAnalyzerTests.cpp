@@ -179,7 +179,7 @@ TEST (SpectrumAnalyzer, AnalysesOneFrameForEveryFullHop)
 {
     SpectrumAnalyzer analyzer;
     analyzer.reset (48000.0);
-    EXPECT_TRUE (analyzer.update()); // the reset reaches the analysis
+    EXPECT_TRUE (analyzer.update());  // the reset reaches the analysis
     EXPECT_FALSE (analyzer.update()); // silence at the floor: nothing to do
 
     std::vector<float> loud (SpectrumAnalyzer::hopSize, 0.5f);
@@ -202,8 +202,7 @@ TEST (SpectrumAnalyzer, CountsOneFrameForEvery256Samples)
     // A signal far above the ceiling pins every frame's target at +6 dB, so the level after
     // one update shows how many frames it analysed: k steps of the rising ballistics
     // (v = 0.35 (t - c) + 0.35 v, c += v) from the floor.
-    const auto afterFrames = [] (int frames)
-    {
+    const auto afterFrames = [] (int frames) {
         float c = -100.0f, v = 0.0f;
 
         for (int i = 0; i < frames; ++i)
@@ -239,8 +238,7 @@ TEST (SpectrumAnalyzer, AProducerAndAConsumerRunTogether)
     analyzer.reset (48000.0);
     std::atomic<bool> done { false };
 
-    std::thread producer ([&]
-    {
+    std::thread producer ([&] {
         std::vector<float> block (64);
         juce::Random random (3);
 
@@ -278,8 +276,7 @@ TEST (SpectrumAnalyzerRing, ConsumerNeverSeesAPositionAheadOfItsSamples)
     std::atomic<bool> done { false };
     int mismatches = 0;
 
-    std::thread consumer ([&]
-    {
+    std::thread consumer ([&] {
         while (! done.load())
         {
             const int position = analyzer.getWritePosition();

@@ -28,10 +28,10 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
 TEST (AudioPath, InactiveBandsLeaveTheSignalBitExact)
 {
     EngineRig rig (fs);
-    rig.setBand (10, QuillonEngine::bell, 0.005f, 2.0, 0.0f);     // below the active threshold
+    rig.setBand (10, QuillonEngine::bell, 0.005f, 2.0, 0.0f); // below the active threshold
     rig.setBand (20, QuillonEngine::lowShelf, 0.0f, 0.7071, 0.5f);
     rig.setBand (30, QuillonEngine::bell, 9.0f, 2.0, 0.0f);
-    rig.engine->setBandBypassed (30, true);                         // bypassed: no effect whatever it is
+    rig.engine->setBandBypassed (30, true); // bypassed: no effect whatever it is
 
     const auto input = noise (2, 4096);
     auto output = input;
@@ -116,12 +116,11 @@ TEST (AudioPath, PunchyBoostsFollowThePeakEnvelopeAndCutsNever)
     boost.setBand (band, QuillonEngine::bell, 6.0f, 4.318, 0.0f);
     boost.settle();
     boost.engine->reset();
-    auto quiet = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& b)
-                                       {
-                                           b.multiplyBy (1e-4f);
-                                           boost.engine->process (b);
-                                           b.multiplyBy (1e4f);
-                                       },
+    auto quiet = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& b) {
+        b.multiplyBy (1e-4f);
+        boost.engine->process (b);
+        b.multiplyBy (1e4f);
+    },
                                        fs, 1 << 15);
 
     // The band's difference signal is scaled by the gain the envelope allows: 3.6 of 6 dB.
@@ -133,12 +132,11 @@ TEST (AudioPath, PunchyBoostsFollowThePeakEnvelopeAndCutsNever)
         EngineRig cut (fs, QuillonEngine::punchy);
         cut.setBand (band, QuillonEngine::bell, -6.0f, 4.318, 0.0f);
         cut.engine->reset();
-        auto response = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& b)
-                                              {
-                                                  b.multiplyBy (level);
-                                                  cut.engine->process (b);
-                                                  b.multiplyBy (1.0f / level);
-                                              },
+        auto response = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& b) {
+            b.multiplyBy (level);
+            cut.engine->process (b);
+            b.multiplyBy (1.0f / level);
+        },
                                               fs, 1 << 15);
         EXPECT_NEAR (response.gainDb (fc), -6.0, 0.01) << level;
     }
@@ -154,8 +152,7 @@ TEST (AudioPath, PunchyBoostRecoversWithTheEnvelopesReleaseTimeConstant)
     constexpr double releaseSeconds = 0.075;
     constexpr int block = static_cast<int> (EngineRig::blockSize);
 
-    const auto punchyRig = [&]
-    {
+    const auto punchyRig = [&] {
         auto rig = std::make_unique<EngineRig> (fs, QuillonEngine::punchy);
         auto voicing = rig->engine->getVoicing();
         voicing.punchySustain = sustain;
@@ -163,8 +160,7 @@ TEST (AudioPath, PunchyBoostRecoversWithTheEnvelopesReleaseTimeConstant)
         rig->setBand (band, QuillonEngine::bell, boostDb, 4.318, 0.0f);
         return rig;
     };
-    const auto runBlock = [] (EngineRig& rig, juce::AudioBuffer<float>& buffer)
-    {
+    const auto runBlock = [] (EngineRig& rig, juce::AudioBuffer<float>& buffer) {
         juce::dsp::AudioBlock<float> view (buffer);
         rig.engine->process (view);
     };
@@ -259,9 +255,17 @@ TEST (AudioPath, AMidOnlyBandLeavesTheSideUntouched)
 
 TEST (AudioPath, ANonFiniteBurstNeverOutlivesItself)
 {
-    const struct { int type; float gain; } bands[] = {
-        { QuillonEngine::bell, 9.0f }, { QuillonEngine::lowShelf, 6.0f }, { QuillonEngine::highCut, 0.0f },
-        { QuillonEngine::bandPass, 0.0f }, { QuillonEngine::allPass, 0.0f }, { QuillonEngine::notch, 0.0f },
+    const struct
+    {
+        int type;
+        float gain;
+    } bands[] = {
+        { QuillonEngine::bell, 9.0f },
+        { QuillonEngine::lowShelf, 6.0f },
+        { QuillonEngine::highCut, 0.0f },
+        { QuillonEngine::bandPass, 0.0f },
+        { QuillonEngine::allPass, 0.0f },
+        { QuillonEngine::notch, 0.0f },
     };
 
     for (const auto& b : bands)

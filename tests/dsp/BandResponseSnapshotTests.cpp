@@ -47,7 +47,14 @@ struct DisplayRig
 
 TEST (BandResponseSnapshot, DrawsWhatTheAudioEngineMeasures)
 {
-    struct Case { int type, band; float gain; double q; float slope; int mode; };
+    struct Case
+    {
+        int type, band;
+        float gain;
+        double q;
+        float slope;
+        int mode;
+    };
     const Case cases[] = {
         { QuillonEngine::bell, 40, 9.0f, 2.0, 0.6f, QuillonEngine::normal },
         { QuillonEngine::bell, 60, -6.0f, 4.318, 0.0f, QuillonEngine::console },
@@ -123,8 +130,8 @@ TEST (BandResponseSnapshot, NeutralBandsDrawFlat)
 {
     DisplayRig display;
     display.setBand (10, QuillonEngine::bell, 0.005f, 2.0, 0.0f);
-    display.setBand (11, QuillonEngine::bell, 0.05f, 2.0, 0.0f);   // audible threshold not reached: bypassed
-    display.setBand (12, QuillonEngine::notch, 9.0f, 2.0, 0.0f);  // the notch ignores its gain
+    display.setBand (11, QuillonEngine::bell, 0.05f, 2.0, 0.0f); // audible threshold not reached: bypassed
+    display.setBand (12, QuillonEngine::notch, 9.0f, 2.0, 0.0f); // the notch ignores its gain
 
     bool neutral10 = false, neutral11 = true;
     display.engine.readBandResponse (10, [&] (const auto& s) { neutral10 = s.neutral; });
@@ -149,8 +156,7 @@ TEST (BandResponseSnapshot, AHeldSnapshotNeverChangesAndVersionsCountPublication
     display.engine.setBandQ (band, 2.0);
     EXPECT_EQ (display.version (band), 3);
 
-    display.engine.readBandResponse (band, [&] (const QuillonEngine::BandResponseSnapshot& held)
-    {
+    display.engine.readBandResponse (band, [&] (const QuillonEngine::BandResponseSnapshot& held) {
         const double before = held.getMagnitudeAtFrequency (EngineRig::bandHz (band));
 
         // Two redesigns while it is held: the second goes to the third slot.
@@ -175,12 +181,10 @@ TEST (BandResponseSnapshot, ReadersOnOtherThreadsNeverSeeATornSnapshot)
     std::atomic<bool> done { false };
     std::atomic<int> torn { 0 }, reads { 0 };
 
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         while (! done.load())
         {
-            display.engine.readBandResponse (band, [&] (const QuillonEngine::BandResponseSnapshot& s)
-            {
+            display.engine.readBandResponse (band, [&] (const QuillonEngine::BandResponseSnapshot& s) {
                 const double drawn = toDb (s.getMagnitudeAtFrequency (EngineRig::bandHz (band)));
 
                 if (s.hpeqActive && std::abs (drawn - s.gain) > 0.01)

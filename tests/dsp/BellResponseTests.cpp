@@ -120,20 +120,20 @@ TEST (BellModeQ, EachModeShapesTheHeardBandwidth)
 {
     const ModeQCase cases[] = {
         { QuillonEngine::normal, 0, 6.0f, 4.318 },
-        { QuillonEngine::console, 0, 6.0f, 4.318 / 1.21 },       // British: the worked example, 3.569
-        { QuillonEngine::console, 0, -6.0f, 4.318 * 1.072 },     // 4.629
-        { QuillonEngine::console, 1, 6.0f, 4.318 / 1.072 },      // American
+        { QuillonEngine::console, 0, 6.0f, 4.318 / 1.21 },   // British: the worked example, 3.569
+        { QuillonEngine::console, 0, -6.0f, 4.318 * 1.072 }, // 4.629
+        { QuillonEngine::console, 1, 6.0f, 4.318 / 1.072 },  // American
         { QuillonEngine::console, 1, -6.0f, 4.318 * 1.12 },
-        { QuillonEngine::console, 2, 6.0f, 4.318 / 1.03 },       // Air
+        { QuillonEngine::console, 2, 6.0f, 4.318 / 1.03 }, // Air
         { QuillonEngine::console, 2, -6.0f, 4.318 * 1.108 },
-        { QuillonEngine::console, 7, 6.0f, 4.318 / 1.21 },       // unknown flavour: British
+        { QuillonEngine::console, 7, 6.0f, 4.318 / 1.21 }, // unknown flavour: British
         { QuillonEngine::punchy, 0, 6.0f, 4.318 * 1.15 },
         { QuillonEngine::punchy, 0, -6.0f, 4.318 * 1.03 },
         { QuillonEngine::rovediClean, 0, 6.0f, 4.318 * 0.7 },
         { QuillonEngine::rovediClean, 0, -6.0f, 4.318 * 1.3 },
         { QuillonEngine::rovediTube, 0, 6.0f, 4.318 * 0.7 },
         { QuillonEngine::rovediTube, 0, -6.0f, 4.318 * 1.3 },
-        { QuillonEngine::modern, 0, 6.0f, 4.318 * 0.92 },        // same Q, 1 / 0.92 the bandwidth
+        { QuillonEngine::modern, 0, 6.0f, 4.318 * 0.92 }, // same Q, 1 / 0.92 the bandwidth
     };
 
     for (const auto& c : cases)
@@ -145,8 +145,17 @@ TEST (BellModeQ, EachModeShapesTheHeardBandwidth)
 
 TEST (BellInverse, BoostThenCutOfTheSameBellIsFlat)
 {
-    const struct { int band; float gainDb; double q; float slope; } cases[] = {
-        { 20, 12.0f, 0.5, 0.0f }, { 60, 6.0f, 4.318, 0.5f }, { 95, 3.0f, 20.0, 1.0f }, { 112, 12.0f, 1.0, 0.3f },
+    const struct
+    {
+        int band;
+        float gainDb;
+        double q;
+        float slope;
+    } cases[] = {
+        { 20, 12.0f, 0.5, 0.0f },
+        { 60, 6.0f, 4.318, 0.5f },
+        { 95, 3.0f, 20.0, 1.0f },
+        { 112, 12.0f, 1.0, 0.3f },
     };
 
     for (const auto& c : cases)
@@ -156,11 +165,10 @@ TEST (BellInverse, BoostThenCutOfTheSameBellIsFlat)
         boost.setBand (c.band, QuillonEngine::bell, c.gainDb, c.q, c.slope);
         cut.setBand (c.band, QuillonEngine::bell, -c.gainDb, c.q, c.slope);
 
-        const auto chain = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& block)
-                                                 {
-                                                     boost.engine->process (block);
-                                                     cut.engine->process (block);
-                                                 },
+        const auto chain = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& block) {
+            boost.engine->process (block);
+            cut.engine->process (block);
+        },
                                                  48000.0, 1 << 16);
 
         const auto db = chain.spectrumDb();

@@ -17,8 +17,12 @@ double cookbookDb (int shape, double f, double f0, double q, double linearGain, 
 
     if (shape == 1) // peak
     {
-        b0 = 1 + alpha * a; b1 = -2 * cw; b2 = 1 - alpha * a;
-        a0 = 1 + alpha / a; a1 = -2 * cw; a2 = 1 - alpha / a;
+        b0 = 1 + alpha * a;
+        b1 = -2 * cw;
+        b2 = 1 - alpha * a;
+        a0 = 1 + alpha / a;
+        a1 = -2 * cw;
+        a2 = 1 - alpha / a;
     }
     else
     {
@@ -134,13 +138,12 @@ TEST (ColouringStage, EachVoiceCarriesItsTransformerCurve)
         SCOPED_TRACE (::testing::Message() << "mode " << v.mode << ", flavour " << v.flavour);
         auto rig = colouredRig (v.mode, v.flavour);
         constexpr float level = 1e-3f;
-        const auto response = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& block)
-                                                     {
-                                                         block.multiplyBy (level);
-                                                         rig.engine->process (block);
-                                                         block.multiplyBy (1.0f / level);
-                                                     },
-                                                     fs, 1 << 16);
+        const auto response = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& block) {
+            block.multiplyBy (level);
+            rig.engine->process (block);
+            block.multiplyBy (1.0f / level);
+        },
+                                                    fs, 1 << 16);
 
         const auto shape = [&] (double f) { return cookbookDb (v.shape, f, v.hz, v.q, v.gain, fs) + dcBlockerDb (f, fs); };
 

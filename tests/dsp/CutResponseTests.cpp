@@ -34,13 +34,20 @@ TEST (Cuts, BandFrequencyIsTheMinusThreeDecibelPointAndEachStageAddsTwelveDecibe
 {
     const CutCase cases[] = {
         // slope 0.2 is two whole stages, 1 is eight; the others carry a partial stage.
-        { QuillonEngine::lowCut, 48, 0.0f, 0, 48000.0 },  { QuillonEngine::lowCut, 48, 0.2f, 2, 48000.0 },
-        { QuillonEngine::lowCut, 48, 0.25f, 0, 96000.0 }, { QuillonEngine::lowCut, 48, 0.5f, 0, 48000.0 },
-        { QuillonEngine::lowCut, 72, 0.8f, 0, 96000.0 },  { QuillonEngine::lowCut, 72, 1.0f, 8, 48000.0 },
-        { QuillonEngine::lowCut, 0, 1.0f, 8, 48000.0 },   { QuillonEngine::lowCut, 0, 0.0f, 0, 96000.0 }, // 20.6 Hz
-        { QuillonEngine::highCut, 24, 0.0f, 0, 96000.0 }, { QuillonEngine::highCut, 24, 0.3f, 0, 48000.0 },
-        { QuillonEngine::highCut, 60, 0.6f, 0, 96000.0 }, { QuillonEngine::highCut, 60, 1.0f, 8, 48000.0 },
-        { QuillonEngine::highCut, 100, 0.2f, 2, 96000.0 }, { QuillonEngine::highCut, 120, 0.0f, 0, 48000.0 },
+        { QuillonEngine::lowCut, 48, 0.0f, 0, 48000.0 },
+        { QuillonEngine::lowCut, 48, 0.2f, 2, 48000.0 },
+        { QuillonEngine::lowCut, 48, 0.25f, 0, 96000.0 },
+        { QuillonEngine::lowCut, 48, 0.5f, 0, 48000.0 },
+        { QuillonEngine::lowCut, 72, 0.8f, 0, 96000.0 },
+        { QuillonEngine::lowCut, 72, 1.0f, 8, 48000.0 },
+        { QuillonEngine::lowCut, 0, 1.0f, 8, 48000.0 },
+        { QuillonEngine::lowCut, 0, 0.0f, 0, 96000.0 }, // 20.6 Hz
+        { QuillonEngine::highCut, 24, 0.0f, 0, 96000.0 },
+        { QuillonEngine::highCut, 24, 0.3f, 0, 48000.0 },
+        { QuillonEngine::highCut, 60, 0.6f, 0, 96000.0 },
+        { QuillonEngine::highCut, 60, 1.0f, 8, 48000.0 },
+        { QuillonEngine::highCut, 100, 0.2f, 2, 96000.0 },
+        { QuillonEngine::highCut, 120, 0.0f, 0, 48000.0 },
         { QuillonEngine::highCut, 120, 1.0f, 8, 48000.0 },
     };
 
@@ -161,13 +168,13 @@ struct BandPassCase
 TEST (BandPass, HasExactlyTheBandGainAtItsCentreInBothRegimes)
 {
     const BandPassCase cases[] = {
-        { 60, 10.0, 0.0f, 0.0f, 48000.0 },   // narrow, one stage per side at Q 9.88
-        { 60, 4.318, 1.0f, 6.0f, 96000.0 },  // narrow, eight per side
-        { 90, 20.0, 0.5f, -6.0f, 48000.0 },  // narrow
-        { 60, 0.5, 0.0f, -6.0f, 48000.0 },   // wide
-        { 30, 1.0, 1.0f, 3.0f, 96000.0 },    // wide, eight per side
-        { 84, 0.1, 0.3f, 0.0f, 96000.0 },    // widest: five octaves
-        { 118, 0.5, 0.5f, 0.0f, 48000.0 },   // wide, against Nyquist
+        { 60, 10.0, 0.0f, 0.0f, 48000.0 },  // narrow, one stage per side at Q 9.88
+        { 60, 4.318, 1.0f, 6.0f, 96000.0 }, // narrow, eight per side
+        { 90, 20.0, 0.5f, -6.0f, 48000.0 }, // narrow
+        { 60, 0.5, 0.0f, -6.0f, 48000.0 },  // wide
+        { 30, 1.0, 1.0f, 3.0f, 96000.0 },   // wide, eight per side
+        { 84, 0.1, 0.3f, 0.0f, 96000.0 },   // widest: five octaves
+        { 118, 0.5, 0.5f, 0.0f, 48000.0 },  // wide, against Nyquist
     };
 
     for (const auto& c : cases)

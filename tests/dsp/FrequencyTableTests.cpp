@@ -12,10 +12,21 @@ TEST (FrequencyTable, HoldsTheSemitonesFromE0ToE10)
 {
     ASSERT_EQ (table.size(), 121u);
 
-    struct Case { int band; const char* name; double frequencyHz; };
+    struct Case
+    {
+        int band;
+        const char* name;
+        double frequencyHz;
+    };
     const Case cases[] = {
-        { 0, "E0", 20.602 }, { 7, "B0", 30.868 }, { 8, "C1", 32.703 }, { 9, "C#1", 34.648 },
-        { 53, "A4", 440.000 }, { 67, "B5", 987.767 }, { 100, "G#8", 6644.875 }, { 119, "D#10", 19912.127 },
+        { 0, "E0", 20.602 },
+        { 7, "B0", 30.868 },
+        { 8, "C1", 32.703 },
+        { 9, "C#1", 34.648 },
+        { 53, "A4", 440.000 },
+        { 67, "B5", 987.767 },
+        { 100, "G#8", 6644.875 },
+        { 119, "D#10", 19912.127 },
         { 120, "E10", 21096.164 },
     };
 
@@ -58,7 +69,11 @@ TEST (FrequencyTable, NoteNamesUseSharpsAndPlainOctaveDigits)
 
 TEST (FrequencyTable, NearestBandOnALogScale)
 {
-    struct Case { double frequencyHz; int band; };
+    struct Case
+    {
+        double frequencyHz;
+        int band;
+    };
     const Case cases[] = { { 440.0, 53 }, { 1.0, 0 }, { 100000.0, 120 }, { 1000.0, 67 }, { 20.0, 0 } };
 
     for (const auto& c : cases)

@@ -78,8 +78,8 @@ bool sameBits (Stereo a, Stereo b) { return std::memcmp (&a, &b, sizeof (Stereo)
 bool sameStates (const Section& a, const Section& b)
 {
     return sameBits (a.firstDelay.lastOutput, b.firstDelay.lastOutput) && sameBits (a.firstDelay.lastInput, b.firstDelay.lastInput)
-        && sameBits (a.firstDelay.inputBefore, b.firstDelay.inputBefore) && sameBits (a.secondDelay.lastOutput, b.secondDelay.lastOutput)
-        && sameBits (a.secondDelay.lastInput, b.secondDelay.lastInput) && sameBits (a.secondDelay.inputBefore, b.secondDelay.inputBefore);
+           && sameBits (a.firstDelay.inputBefore, b.firstDelay.inputBefore) && sameBits (a.secondDelay.lastOutput, b.secondDelay.lastOutput)
+           && sameBits (a.secondDelay.lastInput, b.secondDelay.lastInput) && sameBits (a.secondDelay.inputBefore, b.secondDelay.inputBefore);
 }
 
 TEST (HpeqWavefront, EveryBuildGivesThePlainLoopsBitsForEveryStageCountAndBlockLength)
@@ -178,8 +178,7 @@ TEST (HpeqWavefront, BellsChainedTwoToARunSoundAsBellsRunOneByOne)
 {
     // Shaped bells of every order side by side (notches, a matched high bell and a low cut
     // between them break the chains), in stereo and mono, at uneven block lengths.
-    const auto shape = [] (QuillonEngine& engine)
-    {
+    const auto shape = [] (QuillonEngine& engine) {
         for (int band = 0; band < QuillonEngine::numBands; band += 2)
         {
             engine.setBandGain (band, band % 4 == 0 ? 6.0f : -4.5f);

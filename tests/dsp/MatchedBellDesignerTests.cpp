@@ -64,7 +64,13 @@ double largestPoleRadius (const MatchedDesignResult& r)
 
 TEST (MatchedBellDesigner, AcceptedFitsFollowThePrototypeEverywhereAndAreStable)
 {
-    struct Case { double fs, f0Ratio; float gain; double q; int order; };
+    struct Case
+    {
+        double fs, f0Ratio;
+        float gain;
+        double q;
+        int order;
+    };
     const Case cases[] = {
         { 48000.0, 10000.0 / 48000.0, 12.0f, 4.318, 1 }, // the 10 kHz example: four biquads
         { 48000.0, 10000.0 / 48000.0, 12.0f, 4.318, 5 }, // order 5 and up: six
@@ -130,8 +136,7 @@ TEST (MatchedBellDesigner, PairingFactorsAPolynomialBackIntoItsBiquads)
     const std::array<std::array<double, 3>, 4> poles { { { 1.0, -1.5, 0.8 }, { 1.0, 0.2, 0.3 }, { 1.0, -0.7, 0.1 }, { 1.0, 1.0, 0.4 } } };
     const double gain = 0.7;
 
-    const auto multiply = [] (const std::array<std::array<double, 3>, 4>& factors)
-    {
+    const auto multiply = [] (const std::array<std::array<double, 3>, 4>& factors) {
         std::vector<double> p { 1.0 };
 
         for (const auto& f : factors)

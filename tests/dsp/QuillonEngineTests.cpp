@@ -96,7 +96,11 @@ TEST_F (QuillonEngineTest, BecomingACutResetsQToButterworth)
 
 TEST_F (QuillonEngineTest, StageCountFollowsTheSlope)
 {
-    struct Case { float slope; int stages; };
+    struct Case
+    {
+        float slope;
+        int stages;
+    };
     const Case cases[] = { { 0.0f, 1 }, { 0.2f, 2 }, { 0.5f, 4 }, { 0.75f, 6 }, { 1.0f, 8 } };
 
     engine.setBandFilterType (30, QuillonEngine::lowShelf);
@@ -132,8 +136,7 @@ TEST_F (QuillonEngineTest, SettingsMadeBeforePrepareMatchSettingsMadeAfter)
     QuillonEngine after { false, false };
     after.prepare ({ sampleRate, blockSize, 2 });
 
-    const auto configure = [] (QuillonEngine& e)
-    {
+    const auto configure = [] (QuillonEngine& e) {
         for (int band = 0; band < QuillonEngine::numBands; band += 7)
         {
             e.setBandFilterType (band, band % QuillonEngine::numFilterTypes);

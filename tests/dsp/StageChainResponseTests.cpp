@@ -49,8 +49,19 @@ constexpr double floatBiquadToleranceDb = 0.05;
 
 TEST (Shelves, AreCascadesOfEqualStagesWhoseCountFollowsTheSlope)
 {
-    const struct { float slope; int stages; } slopes[] = { { 0.0f, 1 }, { 0.1f, 1 }, { 0.3f, 2 }, { 0.5f, 4 }, { 0.7f, 5 }, { 1.0f, 8 } };
-    const struct { int type; int band; float gainDb; double q; double fs; } shelves[] = {
+    const struct
+    {
+        float slope;
+        int stages;
+    } slopes[] = { { 0.0f, 1 }, { 0.1f, 1 }, { 0.3f, 2 }, { 0.5f, 4 }, { 0.7f, 5 }, { 1.0f, 8 } };
+    const struct
+    {
+        int type;
+        int band;
+        float gainDb;
+        double q;
+        double fs;
+    } shelves[] = {
         { QuillonEngine::lowShelf, 40, 9.0f, 0.7071, 48000.0 },
         { QuillonEngine::lowShelf, 44, -12.0f, 1.5, 96000.0 },
         { QuillonEngine::highShelf, 96, 6.0f, 0.5, 48000.0 },
@@ -124,13 +135,21 @@ TEST (Shelves, ModernModeDipAndPlateauFollowTheClosedFormOfTheirStages)
     constexpr double dipQ = 1.8, dipShare = 0.3;
     // Up to five single-precision stages in series at a corner near fs / 400 add their rounding.
     constexpr double chainToleranceDb = 0.08;
-    const struct { int type; int band; } shelves[] = {
+    const struct
+    {
+        int type;
+        int band;
+    } shelves[] = {
         { QuillonEngine::lowShelf, 30 },   // 116 Hz: at Q 2 the chain misses the plateau at 20 Hz by a quarter decibel
         { QuillonEngine::lowShelf, 48 },   // 330 Hz
         { QuillonEngine::highShelf, 100 }, // 5.9 kHz
         { QuillonEngine::highShelf, 112 }, // 11.8 kHz
     };
-    const struct { float slope; int stages; } slopes[] = { { 0.0f, 1 }, { 0.5f, 4 } };
+    const struct
+    {
+        float slope;
+        int stages;
+    } slopes[] = { { 0.0f, 1 }, { 0.5f, 4 } };
     double largestCorrectionDb = 0.0;
 
     for (const auto& shelf : shelves)
@@ -158,8 +177,7 @@ TEST (Shelves, ModernModeDipAndPlateauFollowTheClosedFormOfTheirStages)
                         const double lastStageGain = std::abs (plateauError) > 0.1 ? stageGain + plateauError : stageGain;
                         largestCorrectionDb = std::max (largestCorrectionDb, std::abs (lastStageGain - stageGain));
 
-                        const auto expectedDb = [&] (double f)
-                        {
+                        const auto expectedDb = [&] (double f) {
                             return (s.stages - 1) * cookbookShelfDb (low, f, fc, q, stageGain, fs) + cookbookShelfDb (low, f, fc, q, lastStageGain, fs) + bellDb (f);
                         };
 

@@ -104,8 +104,7 @@ TEST_F (AbEditor, TheThumbSlidesAcrossInFifteenTicksAndTheShownLetterIsLit)
     EXPECT_EQ (abSwitch().getPosition(), 1.0f);
 
     const auto image = abSwitch().createComponentSnapshot (abSwitch().getLocalBounds());
-    const auto brightest = [&image] (int x0, int x1)
-    {
+    const auto brightest = [&image] (int x0, int x1) {
         float most = 0.0f;
 
         for (int y = 0; y < image.getHeight(); ++y)

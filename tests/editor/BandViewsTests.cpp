@@ -60,9 +60,19 @@ TEST (BandList, ListsShapedBandsAndEveryCut)
 {
     SorrelQuillonProcessor processor;
     auto& display = processor.getDisplayEngine();
-    const struct { int band, type; float gain; bool listed; } cases[] = {
-        { 10, 0, 0.04f, false }, { 11, 0, 0.06f, true }, { 12, 0, -0.06f, true },
-        { 13, 2, 0.0f, false },  { 14, 4, 0.0f, true },  { 15, 5, 0.0f, true }, { 16, 7, 0.0f, true },
+    const struct
+    {
+        int band, type;
+        float gain;
+        bool listed;
+    } cases[] = {
+        { 10, 0, 0.04f, false },
+        { 11, 0, 0.06f, true },
+        { 12, 0, -0.06f, true },
+        { 13, 2, 0.0f, false },
+        { 14, 4, 0.0f, true },
+        { 15, 5, 0.0f, true },
+        { 16, 7, 0.0f, true },
     };
     std::vector<int> expected;
 
@@ -104,7 +114,11 @@ TEST_F (BandViews, CellDragsFollowTheirScalesInsideGestures)
     drag (row, cell (row, 4), 100.0f);
     EXPECT_NEAR (parameterValue (processor, "bandQ60"), std::pow (2.0f, 1.2f), 0.002f);
 
-    const struct { float up; float slope; } slopes[] = { { 7.0f, 0.0f }, { 8.0f, 1.0f / 9.0f } };
+    const struct
+    {
+        float up;
+        float slope;
+    } slopes[] = { { 7.0f, 0.0f }, { 8.0f, 1.0f / 9.0f } };
 
     for (const auto& s : slopes)
     {
@@ -157,7 +171,11 @@ TEST_F (BandViews, ArrowsLightOnlyBeyondTwoPixels)
     const auto from = cell (row, 3);
     row.mouseDown (mouseEventAt (row, from));
 
-    const struct { float up; int direction; } cases[] = { { 2.0f, 0 }, { 2.5f, 1 }, { -2.0f, 0 }, { -2.5f, -1 } };
+    const struct
+    {
+        float up;
+        int direction;
+    } cases[] = { { 2.0f, 0 }, { 2.5f, 1 }, { -2.0f, 0 }, { -2.5f, -1 } };
 
     for (const auto& c : cases)
     {
@@ -190,7 +208,11 @@ TEST_F (BandViews, DoubleClickZeroesTheGainOnlyAndTheRowLeaves)
 TEST_F (BandViews, ChoosingATypeWritesItsQ)
 {
     setParameterValue (processor, "bandQ70", 2.0f);
-    const struct { int type; float q; } cases[] = { { 5, 4.318f }, { 3, 0.707f }, { 0, 4.318f } };
+    const struct
+    {
+        int type;
+        float q;
+    } cases[] = { { 5, 4.318f }, { 3, 0.707f }, { 0, 4.318f } };
 
     for (const auto& c : cases)
     {

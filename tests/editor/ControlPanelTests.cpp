@@ -62,8 +62,7 @@ TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsP
     dragUp (editor().getBandKnob (SorrelQuillonEditor::gainKnob), 50.0f);
 
     // Three wheel steps on Q and one on SLOPE.
-    const auto wheel = [] (juce::Slider& knob)
-    {
+    const auto wheel = [] (juce::Slider& knob) {
         juce::MouseWheelDetails up {};
         up.deltaY = 0.1f;
         juce::Thread::sleep (2); // the knob ignores a repeated event time
@@ -82,8 +81,7 @@ TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsP
     EXPECT_FLOAT_EQ (processor.getDisplayEngine().getBandGain (30), parameterValue (processor, "band30"));
     EXPECT_EQ (host.gestureFault (processor), "");
 
-    const auto beginsOf = [&] (const char* id)
-    {
+    const auto beginsOf = [&] (const char* id) {
         const int index = processor.getParameterState().getParameter (id)->getParameterIndex();
         return std::count (host.gestures.begin(), host.gestures.end(), std::make_pair (index, true));
     };
@@ -232,14 +230,18 @@ struct MenuRig
 
 TEST (RadialFilterMenu, PressesPickTheSegmentUnderThemOrJustClose)
 {
-    const struct { float dx, dy; int picked; } cases[] = {
-        { 0.0f, -31.0f, -1 },   // inside the hub
-        { 0.0f, -32.0f, 0 },    // straight up: Bell
-        { -1.0f, -50.0f, 7 },   // just left of up: All Pass
-        { 50.0f, 0.0f, 2 },     // right: the boundary between Low and High Shelf goes to High Shelf
-        { 0.0f, 50.0f, 4 },     // down: Low Cut
+    const struct
+    {
+        float dx, dy;
+        int picked;
+    } cases[] = {
+        { 0.0f, -31.0f, -1 }, // inside the hub
+        { 0.0f, -32.0f, 0 },  // straight up: Bell
+        { -1.0f, -50.0f, 7 }, // just left of up: All Pass
+        { 50.0f, 0.0f, 2 },   // right: the boundary between Low and High Shelf goes to High Shelf
+        { 0.0f, 50.0f, 4 },   // down: Low Cut
         { 0.0f, -78.0f, 0 },
-        { 0.0f, -79.0f, -1 },   // outside the ring
+        { 0.0f, -79.0f, -1 }, // outside the ring
     };
 
     for (const auto& c : cases)
@@ -266,8 +268,7 @@ TEST (RadialFilterMenu, EscapeClosesUnlessModified)
 
 TEST (FilterIcon, EveryTypeDrawsAndUnknownTypesDrawNothing)
 {
-    const auto inked = [] (int type)
-    {
+    const auto inked = [] (int type) {
         juce::Image image (juce::Image::ARGB, 40, 40, true);
         {
             juce::Graphics g (image);

@@ -114,8 +114,19 @@ TEST (DisplayEnvironment, SwitchesReadAsDocumented)
     EXPECT_FALSE (DisplayEnvironment::wantsOpenGL (""));
     EXPECT_FALSE (DisplayEnvironment::wantsOpenGL ("0"));
 
-    const struct { const char* value; bool keeps; } vsync[] = {
-        { nullptr, false }, { "1", true }, { "0", false }, { "true", false }, { "yes", false }, { "01", false }, { "", false }, { "1 ", false },
+    const struct
+    {
+        const char* value;
+        bool keeps;
+    } vsync[] = {
+        { nullptr, false },
+        { "1", true },
+        { "0", false },
+        { "true", false },
+        { "yes", false },
+        { "01", false },
+        { "", false },
+        { "1 ", false },
     };
 
     for (const auto& c : vsync)
@@ -125,7 +136,11 @@ TEST (DisplayEnvironment, SwitchesReadAsDocumented)
     }
 
     // What Mesa and real drivers report as GL_RENDERER: only the CPU rasterisers count.
-    const struct { const char* renderer; bool cpu; } renderers[] = {
+    const struct
+    {
+        const char* renderer;
+        bool cpu;
+    } renderers[] = {
         { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
         { "softpipe", true },
         { "Software Rasterizer", true },

@@ -11,7 +11,11 @@ TEST (EditorLayout, NormalLayoutAt1280x720)
 {
     const auto l = EditorLayout::compute ({ 0, 0, 1280, 720 }, false, false);
 
-    const struct { const char* name; Rect actual, expected; } cases[] = {
+    const struct
+    {
+        const char* name;
+        Rect actual, expected;
+    } cases[] = {
         { "graph", l.graph, { 78, 65, 1124, 421 } },
         { "preset bar", l.presetBar, { 976, 16, 244, 20 } },
         { "ISO", l.iso, { 1010, 589, 119, 30 } },
@@ -46,7 +50,11 @@ TEST (EditorLayout, OverlayLayoutAt1280x720)
 {
     const auto l = EditorLayout::compute ({ 0, 0, 1280, 720 }, true, false);
 
-    const struct { const char* name; Rect actual, expected; } cases[] = {
+    const struct
+    {
+        const char* name;
+        Rect actual, expected;
+    } cases[] = {
         { "graph", l.graph, { 78, 65, 1124, 599 } },
         { "band panel", l.bandPanel, { 457, 514, 366, 126 } },
         { "SELECT knob", l.knobs[0].knob, { 473, 545, 64, 64 } },

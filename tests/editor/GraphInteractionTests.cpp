@@ -47,8 +47,7 @@ protected:
         auto& display = processor.getDisplayEngine();
 
         for (int b = 0; b < QuillonEngine::numBands; ++b)
-            display.readBandResponse (b, [&] (const BandResponseSnapshot& s)
-            {
+            display.readBandResponse (b, [&] (const BandResponseSnapshot& s) {
                 if (! s.neutral && ! display.isBandBypassed (b))
                     total += 20.0 * std::log10 (s.getMagnitudeAtFrequency (hz));
             });
@@ -104,7 +103,16 @@ TEST_F (GraphInteraction, AGainDragPutsTheCurveUnderTheMouseWhereTheBandsHeightI
     // impulse, must land where the pointer is.
     constexpr double fs = 48000.0;
     processor.prepareToPlay (fs, 256);
-    const struct { const char* what; int band; int type; float slope; float startGain; float target; int neighbour; } rows[] = {
+    const struct
+    {
+        const char* what;
+        int band;
+        int type;
+        float slope;
+        float startGain;
+        float target;
+        int neighbour;
+    } rows[] = {
         { "low shelf", 40, QuillonEngine::lowShelf, 0.0f, 4.0f, 5.0f, -1 },
         { "high shelf, four stages", 96, QuillonEngine::highShelf, 0.5f, -4.0f, -5.0f, -1 },
         { "low shelf beside a boosted bell", 30, QuillonEngine::lowShelf, 0.0f, 3.0f, 7.0f, 33 },
@@ -304,10 +312,15 @@ TEST_F (GraphInteraction, ReleaseClearsOnlyNearZeroLeftoversAndDoubleClickResets
 
 TEST_F (GraphInteraction, SIsolatesOncePerPressAndTabTogglesTheList)
 {
-    const struct { bool down; bool isolating; } steps[] = {
+    const struct
+    {
+        bool down;
+        bool isolating;
+    } steps[] = {
         { true, true }, { true, true }, { true, true }, // held: once
         { false, true },
-        { true, false }, { false, false },             // pressed again: off
+        { true, false },
+        { false, false }, // pressed again: off
     };
 
     for (const auto& step : steps)
@@ -331,7 +344,11 @@ TEST_F (GraphInteraction, SIsolatesOncePerPressAndTabTogglesTheList)
 TEST_F (GraphInteraction, ARightClickSelectsTheBandAndTheMenuRetypesIt)
 {
     settle();
-    const struct { int type; float q; } picks[] = { { 5, 4.318f }, { 1, 0.707f }, { 0, 4.318f } };
+    const struct
+    {
+        int type;
+        float q;
+    } picks[] = { { 5, 4.318f }, { 1, 0.707f }, { 0, 4.318f } };
 
     for (const auto& pick : picks)
     {

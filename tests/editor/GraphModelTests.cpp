@@ -11,7 +11,7 @@ TEST (GraphMapping, AxesAndTheirEdges)
 {
     const GraphMapping mapping { { 78.0f, 65.0f, 1124.0f, 421.0f } };
     EXPECT_FLOAT_EQ (mapping.freqToX (20.0), 78.0f);
-    EXPECT_FLOAT_EQ (mapping.freqToX (10.0), 78.0f);       // below the axis: its edge
+    EXPECT_FLOAT_EQ (mapping.freqToX (10.0), 78.0f); // below the axis: its edge
     EXPECT_FLOAT_EQ (mapping.freqToX (22000.0), 1202.0f);
     EXPECT_FLOAT_EQ (mapping.freqToX (48000.0), 1202.0f);
     EXPECT_NEAR (mapping.freqToX (std::sqrt (20.0 * 22000.0)), 78.0f + 562.0f, 1e-3f); // the geometric middle
@@ -20,9 +20,22 @@ TEST (GraphMapping, AxesAndTheirEdges)
     EXPECT_FLOAT_EQ (mapping.dbToY (-12.0), 486.0f);
     EXPECT_FLOAT_EQ (GraphMapping { {} }.freqToX (1000.0), 0.0f);
 
-    const struct { double hz; const char* text; } texts[] = {
-        { 20.6, "21" }, { 164.8, "160" }, { 987.8, "990" }, { 1234.0, "1.2k" }, { 1000.0, "1.0k" },
-        { 9960.0, "10.0k" }, { 10400.0, "10k" }, { 21096.0, "21k" }, { 0.0, "0" }, { 440.0, "440" }, { 55.0, "55" },
+    const struct
+    {
+        double hz;
+        const char* text;
+    } texts[] = {
+        { 20.6, "21" },
+        { 164.8, "160" },
+        { 987.8, "990" },
+        { 1234.0, "1.2k" },
+        { 1000.0, "1.0k" },
+        { 9960.0, "10.0k" },
+        { 10400.0, "10k" },
+        { 21096.0, "21k" },
+        { 0.0, "0" },
+        { 440.0, "440" },
+        { 55.0, "55" },
     };
 
     for (const auto& t : texts)
@@ -55,8 +68,7 @@ TEST_F (ResponseCacheTest, AGridPointPerHalfPixelAndTheSumOfItsBands)
     EXPECT_EQ (cache.getNumIncluded(), 2);
 
     const auto& grid = cache.getGrid();
-    const auto nearest = [&grid] (double hz)
-    { return static_cast<size_t> (std::min_element (grid.begin(), grid.end(), [hz] (double a, double b) { return std::abs (std::log (a / hz)) < std::abs (std::log (b / hz)); }) - grid.begin()); };
+    const auto nearest = [&grid] (double hz) { return static_cast<size_t> (std::min_element (grid.begin(), grid.end(), [hz] (double a, double b) { return std::abs (std::log (a / hz)) < std::abs (std::log (b / hz)); }) - grid.begin()); };
 
     const auto at40 = nearest (QuillonEngine::getBandTable()[40].frequency);
     EXPECT_NEAR (cache.getBandDb (40)[at40], 6.0, 0.05);
@@ -91,7 +103,6 @@ TEST_F (ResponseCacheTest, ANotchSurvivesTheThinning)
     const double deepest = *std::min_element (sum.begin(), sum.end());
     EXPECT_LT (deepest, -20.0);
     EXPECT_EQ (*std::min_element (thinned.begin(), thinned.end()), deepest);
-
 
     // Its thinned neighbourhood stays a dip, not the group's highest value.
     const auto bottom = static_cast<size_t> (std::min_element (thinned.begin(), thinned.end()) - thinned.begin());

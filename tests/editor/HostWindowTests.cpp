@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <numeric>
 #include <vector>
-#include <iostream>
 
 #include "support/EditorRig.h"
 #include "support/ScreenGrab.h"
@@ -77,14 +77,15 @@ TEST (HostWindows, TheLv2EditorShowsInJalvAndTheHostClosesCleanly)
     // earlier runs nor this one fill the table. jackd is stopped with SIGTERM, which frees its entry.
     const juce::String session =
         "export JACK_DEFAULT_SERVER=lusk-test-$$ LV2_PATH='" + juce::File (LUSK_LV2_BUNDLE).getParentDirectory().getFullPathName() + "'\n"
-        "if [ -n \"$LUSK_PRIVATE_SHM\" ]; then mount -t tmpfs lusk-shm /dev/shm || exit 3; fi\n"
-        "jackd -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jack=$!\n"
-        "if ! jack_wait -w -t 10 >/dev/null 2>&1; then echo 'jackd (dummy) did not start'; kill -TERM $jack; exit 3; fi\n"
-        "jalv.gtk3 '" LUSK_LV2_URI "' & host=$!\n"
-        "echo $host > '" + hostPid.getFullPathName() + "'\n"
-        "wait $host; status=$?\n"
-        "kill -TERM $jack; wait $jack\n"
-        "exit $status\n";
+                                                                                                                                     "if [ -n \"$LUSK_PRIVATE_SHM\" ]; then mount -t tmpfs lusk-shm /dev/shm || exit 3; fi\n"
+                                                                                                                                     "jackd -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jack=$!\n"
+                                                                                                                                     "if ! jack_wait -w -t 10 >/dev/null 2>&1; then echo 'jackd (dummy) did not start'; kill -TERM $jack; exit 3; fi\n"
+                                                                                                                                     "jalv.gtk3 '" LUSK_LV2_URI "' & host=$!\n"
+                                                                                                                                     "echo $host > '"
+        + hostPid.getFullPathName() + "'\n"
+                                      "wait $host; status=$?\n"
+                                      "kill -TERM $jack; wait $jack\n"
+                                      "exit $status\n";
     const auto script = scratch.getChildFile ("session.sh");
     ASSERT_TRUE (script.replaceWithText (session, false, false, nullptr));
     const bool privateShm = output ({ "sh", "-c", "unshare -m true && echo yes" }).trim() == "yes";

@@ -32,8 +32,8 @@ Blot measure (const juce::Image& image, const juce::Image* other = nullptr)
             {
                 // Premultiplied, as they are blended: a nearly clear pixel's colour means little.
                 const auto theirs = other->getPixelAt (x, y);
-                const auto premultiplied = [] (juce::Colour c, int channel)
-                { return juce::roundToInt (c.getFloatAlpha() * (channel == 0 ? 255.0f : static_cast<float> (channel == 1 ? c.getRed() : channel == 2 ? c.getGreen() : c.getBlue()))); };
+                const auto premultiplied = [] (juce::Colour c, int channel) { return juce::roundToInt (c.getFloatAlpha() * (channel == 0 ? 255.0f : static_cast<float> (channel == 1 ? c.getRed() : channel == 2 ? c.getGreen()
+                                                                                                                                                                                                                 : c.getBlue()))); };
 
                 for (int channel = 0; channel < 4; ++channel)
                     blot.maxChannelDifference = std::max (blot.maxChannelDifference, std::abs (premultiplied (pixel, channel) - premultiplied (theirs, channel)));

@@ -186,8 +186,7 @@ TEST_F (PresetEditor, SavingUnderAnExistingNameReplacesItAndAFailedWriteLeavesTh
 
 TEST_F (PresetEditor, TheMenuTicksTheCurrentPresetAndListsANewUserPresetInAlphabeticalOrder)
 {
-    const auto read = [this]
-    {
+    const auto read = [this] {
         std::vector<std::pair<juce::String, bool>> items; // (text, ticked); section headers as "#text"
         auto menu = editor().buildPresetMenu();
 

@@ -232,14 +232,12 @@ TEST_F (RealXEvents, ABandIsShapedRetypedAndIsolatedWithTheMouseAndKeys)
     EXPECT_TRUE (processor.isolateRequested.load());
     ASSERT_TRUE (xdotool ({ "key", "s" }));
     EXPECT_FALSE (processor.isolateRequested.load());
-
 }
 
 TEST_F (RealXEvents, TurningSelectCarriesAShapedBandButOnlySelectsFromAFlatOne)
 {
     const auto knob = editor().getBandKnob (SorrelQuillonEditor::selectKnob).getBounds().toFloat().getCentre();
-    const auto turnUp = [&]
-    {
+    const auto turnUp = [&] {
         auto down = moveTo (onScreen (knob));
         down.addArray ({ "mousedown", "1" });
         ASSERT_TRUE (xdotool (down)) << "xdotool is missing";
@@ -427,21 +425,18 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
 {
     // Each edit is made the way its control makes it; the pointer then rests away from the
     // window. What the screen shows must be what a fresh editor draws of the same sound.
-    constexpr int shownWithinMs = 1000;     // the curve and the highlights ease in within a few frames, even instrumented
-    constexpr double sameDrawing = 0.005;   // of the plot's pixels
+    constexpr int shownWithinMs = 1000;   // the curve and the highlights ease in within a few frames, even instrumented
+    constexpr double sameDrawing = 0.005; // of the plot's pixels
     constexpr double visibleChange = 0.005;
     ASSERT_TRUE (pointerAway()) << "xdotool is missing";
 
-    const auto press = [&] (juce::Point<float> at, int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
+    const auto press = [&] (juce::Point<float> at, int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) {
         editor().mouseDown (mouseEventAt (editor(), at, mods, clicks));
     };
-    const auto release = [&] (juce::Point<float> at, juce::Point<float> downAt = {})
-    {
+    const auto release = [&] (juce::Point<float> at, juce::Point<float> downAt = {}) {
         editor().mouseUp (mouseEventAt (editor(), at, {}, 1, downAt));
     };
-    const auto drag = [&] (juce::Component& cell, juce::Point<float> from, juce::Point<float> by)
-    {
+    const auto drag = [&] (juce::Component& cell, juce::Point<float> from, juce::Point<float> by) {
         cell.mouseDown (mouseEventAt (cell, from));
         cell.mouseDrag (mouseEventAt (cell, from + by, juce::ModifierKeys::leftButtonModifier, 1, from));
         cell.mouseUp (mouseEventAt (cell, from + by, {}, 1, from));
@@ -456,8 +451,7 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
     const Action actions[] = {
         { "a double click that follows a sideways carry",
           [&] { setParameterValue (processor, "band60", 6.0f); },
-          [&]
-          {
+          [&] {
               const juce::Point<float> from (xOfBand (60), yOfDb (6.0f)), to (xOfBand (63), yOfDb (6.0f));
               press (from);
               editor().mouseDrag (mouseEventAt (editor(), to, juce::ModifierKeys::leftButtonModifier, 1, from));
@@ -473,8 +467,7 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
           } },
         { "a type chosen in the radial menu",
           {},
-          [&]
-          {
+          [&] {
               press ({ xOfBand (80), yOfDb (0.0f) }, 1, juce::ModifierKeys::rightButtonModifier);
               auto* menu = editor().getFilterTypeMenu();
               ASSERT_NE (menu, nullptr);
@@ -485,43 +478,37 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
         { "RESET", [&] { setParameterValue (processor, "band30", 8.0f); }, [&] { editor().getResetButton().triggerClick(); } },
         { "a preset loaded with an arrow",
           {},
-          [&]
-          {
+          [&] {
               auto& bar = editor().getPresetBar();
               bar.mouseDown (mouseEventAt (bar, bar.getPrevArea().getCentre())); // the last preset, a shaped one
           } },
         { "switching A/B",
-          [&]
-          {
+          [&] {
               editor().switchAbSlot (1);
               setParameterValue (processor, "band45", -9.0f);
           },
           [&] { editor().switchAbSlot (0); } },
         { "the end of the tour's demonstration",
-          [&]
-          {
+          [&] {
               editor().startTutorial();
               editor().getTutorial().next(); // the demonstration bell
           },
           [&] { editor().getTutorial().close(); } },
         { "a gain dragged in the band list",
-          [&]
-          {
+          [&] {
               setParameterValue (processor, "band50", 4.0f);
               editor().getListButton().triggerClick();
               pump (100);
               if (! editor().getBandList().isVisible())
                   editor().getViewStyleSwitch().onToggle (false);
           },
-          [&]
-          {
+          [&] {
               auto& row = *editor().getBandList().getRow (0);
               drag (row, BandListView::columnsFor (row.getLocalBounds())[3].toFloat().getCentre(), { 0.0f, -60.0f });
           } },
         { "a gain turned in the console strip",
           [&] { editor().getViewStyleSwitch().onToggle (true); },
-          [&]
-          {
+          [&] {
               auto& knob = editor().getBandStrip().getColumn (0)->getKnob (BandStripView::Column::gain);
               drag (knob, knob.getLocalBounds().toFloat().getCentre(), { 80.0f, 0.0f });
           } },

@@ -26,12 +26,12 @@ TEST (TutorialCards, GoBelowTheSpotlightOrAboveItNearTheBottomAndStayOffTheLeftE
     };
 
     const Case cases[] = {
-        { { 78, 65, 1124, 421 }, { 450, 500 } },   // centred under the graph
-        { { 1000, 650, 100, 40 }, { 860, 491 } },  // near the bottom: flipped above
-        { { 10, 100, 20, 20 }, { 12, 134 } },      // near the left edge
-        { { 1200, 100, 60, 20 }, { 888, 134 } },   // near the right edge: pulled in
-        { {}, { 12, 14 } },                        // nothing to spotlight
-        { { 500, 100, 100, 600 }, { 360, 12 } },   // no room below or above: the top
+        { { 78, 65, 1124, 421 }, { 450, 500 } },  // centred under the graph
+        { { 1000, 650, 100, 40 }, { 860, 491 } }, // near the bottom: flipped above
+        { { 10, 100, 20, 20 }, { 12, 134 } },     // near the left edge
+        { { 1200, 100, 60, 20 }, { 888, 134 } },  // near the right edge: pulled in
+        { {}, { 12, 14 } },                       // nothing to spotlight
+        { { 500, 100, 100, 600 }, { 360, 12 } },  // no room below or above: the top
     };
 
     for (const auto& c : cases)
@@ -232,8 +232,7 @@ TEST_F (TutorialEditor, ATourStartedBeforeItsWindowShowsTakesTheKeysOnceItDoes)
     const auto window = rig->showInWindow();
     window->toFront (true);
 
-    const auto waitUntil = [] (auto condition, juce::uint32 timeoutMs)
-    {
+    const auto waitUntil = [] (auto condition, juce::uint32 timeoutMs) {
         for (const auto start = juce::Time::getMillisecondCounter(); ! condition() && juce::Time::getMillisecondCounter() - start < timeoutMs;)
             pump (20);
     };

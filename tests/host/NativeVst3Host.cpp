@@ -112,10 +112,10 @@ double residentMegabytes()
 
 /** Reference counting shared by the host's own objects: they live on the stack or as members
     and outlive every plug-in reference to them. */
-#define HOST_REFCOUNT                                           \
-    uint32 PLUGIN_API addRef() override { return ++refs; }      \
-    uint32 PLUGIN_API release() override { return --refs; }     \
-    std::atomic<uint32> refs { 1 };
+#define HOST_REFCOUNT                                    \
+ uint32 PLUGIN_API addRef() override { return ++refs; }  \
+ uint32 PLUGIN_API release() override { return --refs; } \
+ std::atomic<uint32> refs { 1 };
 
 //==============================================================================
 class HostApplication : public Vst::IHostApplication
@@ -277,7 +277,12 @@ private:
 class EditRecorder : public Vst::IComponentHandler
 {
 public:
-    enum class Kind { begin, perform, end };
+    enum class Kind
+    {
+        begin,
+        perform,
+        end
+    };
 
     struct Event
     {
@@ -894,7 +899,7 @@ constexpr double scaleButtonX = 1181.0, scaleButtonY = 698.0;
 constexpr double gainKnobX = 574.0, gainKnobY = 617.0;
 constexpr double resetX = 1069.0, resetY = 642.0;
 constexpr double headerX = 640.0, headerY = 26.0; // nothing to press there
-constexpr int scaleMenuItems = 6; // 75, 100, 125, 150, 175 and 200 %
+constexpr int scaleMenuItems = 6;                 // 75, 100, 125, 150, 175 and 200 %
 
 double bandX (int band) { return plotLeft + plotWidth * (std::log10 (20.601722 * std::pow (2.0, band / 12.0)) - 1.30103) / 3.04139; }
 double dbY (double db) { return plotTop + plotHeight * (0.5 - db / 24.0); }
@@ -1055,8 +1060,7 @@ int main (int argc, char** argv)
             if (first)
             {
                 // Every kind of edit arrives as begin, perform..., end for its parameter.
-                const auto gesture = [&] (const std::string& what, const char* id, const std::function<void()>& act)
-                {
+                const auto gesture = [&] (const std::string& what, const char* id, const std::function<void()>& act) {
                     plugin.recorder.clear();
                     act();
                     window.pump (700); // a knob's gesture ends once it has rested
@@ -1064,24 +1068,20 @@ int main (int argc, char** argv)
                     check (fault.empty() && plugin.recorder.performed (paramIdOf (id)), what + (fault.empty() ? "" : ": " + fault));
                 };
 
-                gesture ("a drag on the graph reaches the host as one balanced edit of band60", "band60", [&]
-                {
+                gesture ("a drag on the graph reaches the host as one balanced edit of band60", "band60", [&] {
                     xdotool (window, at (window, bandX (60), dbY (0.0)) + std::vector<std::string> { "mousedown", "1" });
                     xdotool (window, at (window, bandX (60), dbY (2.0)));
                     xdotool (window, at (window, bandX (60), dbY (4.0)) + std::vector<std::string> { "mouseup", "1" });
                 });
-                gesture ("a GAIN turn edits the selected band inside begin/end", "band60", [&]
-                {
+                gesture ("a GAIN turn edits the selected band inside begin/end", "band60", [&] {
                     xdotool (window, at (window, gainKnobX, gainKnobY) + std::vector<std::string> { "mousedown", "1" });
                     xdotool (window, at (window, gainKnobX, gainKnobY - 30.0));
                     xdotool (window, { "mouseup", "1" });
                 });
-                gesture ("RESET writes every band inside begin/end", "band60", [&]
-                {
+                gesture ("RESET writes every band inside begin/end", "band60", [&] {
                     xdotool (window, at (window, resetX, resetY) + std::vector<std::string> { "click", "1" });
                 });
-                gesture ("a type from the radial menu arrives inside begin/end", "bandType80", [&]
-                {
+                gesture ("a type from the radial menu arrives inside begin/end", "bandType80", [&] {
                     xdotool (window, at (window, bandX (80), dbY (0.0)) + std::vector<std::string> { "click", "3" });
                     const double angle = 5.5 * M_PI / 4.0 - M_PI / 2.0; // Notch's segment
                     xdotool (window, at (window, bandX (80) + 55.0 * std::cos (angle), dbY (0.0) + 55.0 * std::sin (angle)) + std::vector<std::string> { "click", "1" });
@@ -1098,10 +1098,8 @@ int main (int argc, char** argv)
                 plugin.setFromHost (paramIdOf ("band90"), (9.0 + 12.0) / 24.0);
                 window.pump (600);
                 const auto after = Screenshot::of (display, window.window);
-                const auto plot = [] (const Screenshot& a, const Screenshot& b)
-                { return a.differingShare (b, plotLeft / designWidth, plotTop / designHeight, (plotLeft + plotWidth) / designWidth, (plotTop + plotHeight) / designHeight); };
-                const auto knob = [] (const Screenshot& a, const Screenshot& b)
-                { return a.differingShare (b, (gainKnobX - 50.0) / designWidth, (gainKnobY - 50.0) / designHeight, (gainKnobX + 50.0) / designWidth, (gainKnobY + 70.0) / designHeight); };
+                const auto plot = [] (const Screenshot& a, const Screenshot& b) { return a.differingShare (b, plotLeft / designWidth, plotTop / designHeight, (plotLeft + plotWidth) / designWidth, (plotTop + plotHeight) / designHeight); };
+                const auto knob = [] (const Screenshot& a, const Screenshot& b) { return a.differingShare (b, (gainKnobX - 50.0) / designWidth, (gainKnobY - 50.0) / designHeight, (gainKnobX + 50.0) / designWidth, (gainKnobY + 70.0) / designHeight); };
                 std::printf ("  host change: plot %.4f (still %.4f), GAIN knob %.4f (still %.4f)\n", plot (after, before), plot (still, before), knob (after, before), knob (still, before));
                 check (plot (still, before) < 0.001 && plot (after, before) > 0.005, "a host-side change of band90 moves the curve");
                 check (knob (still, before) < 0.001 && knob (after, before) > 0.02, "a host-side change of the selected band moves the GAIN knob");

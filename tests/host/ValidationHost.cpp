@@ -67,7 +67,14 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-enum class Signal { silence, noise, dc, denormals, burst };
+enum class Signal
+{
+    silence,
+    noise,
+    dc,
+    denormals,
+    burst
+};
 
 void fill (juce::AudioBuffer<float>& buffer, Signal signal, juce::Random& random)
 {
@@ -190,8 +197,7 @@ class AudioThread
 {
 public:
     AudioThread (juce::AudioPluginInstance& plugin, int blockSize, int pauseMs)
-        : thread ([this, &plugin, blockSize, pauseMs]
-          {
+        : thread ([this, &plugin, blockSize, pauseMs] {
               juce::AudioBuffer<float> buffer (2, blockSize);
               juce::Random random (2);
 
@@ -232,8 +238,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
 {
     const bool isLv2 = description.pluginFormatName == "LV2";
 
-    check ("identity: name, version, tail", [&]() -> juce::String
-    {
+    check ("identity: name, version, tail", [&]() -> juce::String {
         if (plugin.getName() != "LUSK EQ Rovedi")
             return "name is " + plugin.getName();
         if (description.version.isNotEmpty() && description.version != "1.0.12")
@@ -245,20 +250,24 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
     });
 
     check (isLv2 ? "bus layouts: stereo accepted (LV2 ports are fixed), mono->stereo and 3 channels refused"
-                 : "bus layouts: mono and stereo accepted, mono->stereo and 3 channels refused", [&]() -> juce::String
-    {
-        if (! isLv2 && ! plugin.checkBusesLayoutSupported (layout (1, 1))) return "mono refused";
-        if (! plugin.checkBusesLayoutSupported (layout (2, 2))) return "stereo refused";
-        if (plugin.checkBusesLayoutSupported (layout (1, 2))) return "mono->stereo accepted";
-        if (plugin.checkBusesLayoutSupported (layout (3, 3))) return "3 channels accepted";
-        if (! plugin.setBusesLayout (layout (2, 2))) return "cannot set stereo";
-        return {};
-    });
+                 : "bus layouts: mono and stereo accepted, mono->stereo and 3 channels refused",
+           [&]() -> juce::String {
+               if (! isLv2 && ! plugin.checkBusesLayoutSupported (layout (1, 1)))
+                   return "mono refused";
+               if (! plugin.checkBusesLayoutSupported (layout (2, 2)))
+                   return "stereo refused";
+               if (plugin.checkBusesLayoutSupported (layout (1, 2)))
+                   return "mono->stereo accepted";
+               if (plugin.checkBusesLayoutSupported (layout (3, 3)))
+                   return "3 channels accepted";
+               if (! plugin.setBusesLayout (layout (2, 2)))
+                   return "cannot set stereo";
+               return {};
+           });
 
     shapeBands (plugin);
 
-    check ("processing: 6 rates x 6 block sizes x silence, noise, DC, denormals, NaN/Inf bursts, in all six EQ modes", [&]() -> juce::String
-    {
+    check ("processing: 6 rates x 6 block sizes x silence, noise, DC, denormals, NaN/Inf bursts, in all six EQ modes", [&]() -> juce::String {
         juce::Random random (11);
         const auto list = ownParameters (plugin);
         int rateIndex = 0;
@@ -319,8 +328,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return {};
     });
 
-    check ("latency: " + juce::String (expectedLatencySamples) + " samples reported at 48 kHz and measured from an impulse", [&]() -> juce::String
-    {
+    check ("latency: " + juce::String (expectedLatencySamples) + " samples reported at 48 kHz and measured from an impulse", [&]() -> juce::String {
         plugin.prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::Random random (5);
@@ -360,8 +368,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return {};
     });
 
-    check ("parameters: count, names, text round trips", [&]() -> juce::String
-    {
+    check ("parameters: count, names, text round trips", [&]() -> juce::String {
         const auto list = ownParameters (plugin);
 
         if (list.size() != expectedParameters)
@@ -394,8 +401,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return {};
     });
 
-    check ("automation: every parameter random every block for " + juce::String (automationBlocks) + " blocks, plus rapid changes", [&]() -> juce::String
-    {
+    check ("automation: every parameter random every block for " + juce::String (automationBlocks) + " blocks, plus rapid changes", [&]() -> juce::String {
         const auto list = ownParameters (plugin);
         juce::Random random (23);
         juce::AudioBuffer<float> buffer (2, 64);
@@ -430,8 +436,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return allFinite (single) ? juce::String() : juce::String ("non-finite output under rapid automation");
     });
 
-    check ("state: get -> set -> get identical, corrupted blobs ignored, restore while processing", [&]() -> juce::String
-    {
+    check ("state: get -> set -> get identical, corrupted blobs ignored, restore while processing", [&]() -> juce::String {
         juce::MemoryBlock first, second;
         plugin.getStateInformation (first);
         plugin.setStateInformation (first.getData(), static_cast<int> (first.getSize()));
@@ -492,8 +497,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return audio.stop() ? juce::String() : juce::String ("non-finite output while the state was restored");
     });
 
-    check ("reset and re-prepare at another rate keep the settings", [&]() -> juce::String
-    {
+    check ("reset and re-prepare at another rate keep the settings", [&]() -> juce::String {
         const auto list = ownParameters (plugin);
         bandParameter (list, 30, 0)->setValueNotifyingHost (0.8f);
         juce::AudioBuffer<float> buffer (2, 256);
@@ -531,8 +535,7 @@ void validate (juce::AudioPluginInstance& plugin, const juce::PluginDescription&
         return;
     }
 
-    check (editorCheck, [&]() -> juce::String
-    {
+    check (editorCheck, [&]() -> juce::String {
         plugin.prepareToPlay (48000.0, 256);
         AudioThread audio (plugin, 256, 1);
 

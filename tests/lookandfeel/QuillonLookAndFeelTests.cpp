@@ -125,12 +125,11 @@ TEST (QuillonLookAndFeel, AreaDownsampleBoxes)
         ASSERT_EQ (wide.getPixelAt (x, 0).getRed(), x * 192 / 500) << x;
 
     // Reducing: the mean of each box; transparent stays transparent, not black.
-    const auto quad = filled (juce::Image::ARGB, 4, 2, [] (int x, int y)
-                              {
-                                  if (x >= 2)
-                                      return juce::Colours::transparentBlack;
-                                  return y == 0 ? juce::Colour (200, 100, 0) : juce::Colour (100, 50, 255);
-                              });
+    const auto quad = filled (juce::Image::ARGB, 4, 2, [] (int x, int y) {
+        if (x >= 2)
+            return juce::Colours::transparentBlack;
+        return y == 0 ? juce::Colour (200, 100, 0) : juce::Colour (100, 50, 255);
+    });
     const auto reduced = QuillonLookAndFeel::areaDownsample (quad, 2, 1);
     EXPECT_EQ (reduced.getPixelAt (0, 0), juce::Colour (150, 75, 128));
     EXPECT_EQ (reduced.getPixelAt (1, 0).getAlpha(), 0);
@@ -148,8 +147,7 @@ TEST (QuillonLookAndFeel, RackPlatesFromTheMap)
     EXPECT_EQ (lookAndFeel.plateColour (juce::PixelARGB (255, 0, 0, 0)), juce::Colour (0xFF121316));
     EXPECT_EQ (lookAndFeel.plateColour (juce::PixelARGB (255, 255, 0, 0)), lookAndFeel.textColour.interpolatedWith (lookAndFeel.textBrightColour, 0.2f));
 
-    const auto render = [&lookAndFeel] (bool mirrored, float scale)
-    {
+    const auto render = [&lookAndFeel] (bool mirrored, float scale) {
         juce::Image image (juce::Image::ARGB, juce::roundToInt (60 * scale), juce::roundToInt (400 * scale), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));

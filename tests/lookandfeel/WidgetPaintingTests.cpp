@@ -48,8 +48,7 @@ TEST (WidgetPainting, KnobGeometryAndItsValue)
 
     QuillonLookAndFeel lookAndFeel;
     const float start = -2.4f, end = 2.4f;
-    const auto knob = [&] (float position)
-    { return render (40, 40, [&] (juce::Graphics& g) { lookAndFeel.drawLuskKnob (g, 0.0f, 0.0f, 40.0f, 40.0f, position, start, end); }); };
+    const auto knob = [&] (float position) { return render (40, 40, [&] (juce::Graphics& g) { lookAndFeel.drawLuskKnob (g, 0.0f, 0.0f, 40.0f, 40.0f, position, start, end); }); };
 
     // On the arc (radius 14 about 20,20) just past the start angle: the faint track at 0,
     // the accent once the value has moved.
@@ -70,8 +69,7 @@ TEST (WidgetPainting, TextFieldGrainBelongsToItsField)
 {
     QuillonLookAndFeel lookAndFeel;
     std::array<juce::TextEditor, 8> fields;
-    const auto paint = [&] (juce::TextEditor& editor)
-    { return render (120, 24, [&] (juce::Graphics& g) { lookAndFeel.fillTextEditorBackground (g, 120, 24, editor); }); };
+    const auto paint = [&] (juce::TextEditor& editor) { return render (120, 24, [&] (juce::Graphics& g) { lookAndFeel.fillTextEditorBackground (g, 120, 24, editor); }); };
 
     EXPECT_TRUE (sameImages (paint (fields[0]), paint (fields[0])));
 
@@ -84,8 +82,7 @@ TEST (WidgetPainting, TextFieldGrainBelongsToItsField)
 TEST (WidgetPainting, KeyCapsOutlineByBrightness)
 {
     QuillonLookAndFeel lookAndFeel;
-    const auto cap = [&] (juce::Colour colour)
-    { return render (60, 30, [&] (juce::Graphics& g) { lookAndFeel.paintKeyCap (g, { 10.0f, 6.0f, 40.0f, 18.0f }, colour, false, false); }); };
+    const auto cap = [&] (juce::Colour colour) { return render (60, 30, [&] (juce::Graphics& g) { lookAndFeel.paintKeyCap (g, { 10.0f, 6.0f, 40.0f, 18.0f }, colour, false, false); }); };
 
     // A bright cap glows 2 px around itself; a dark one has no glow, only its shadow below.
     EXPECT_GT (cap (juce::Colour (0xFF808080)).getPixelAt (8, 12).getAlpha(), 0);
@@ -117,8 +114,7 @@ TEST (WidgetPainting, ButtonStyles)
     juce::TextButton utility ("...");
     utility.setSize (24, 24);
     utility.getProperties().set ("wrenUtil", true);
-    const auto utilityBackground = [&] (bool highlighted)
-    { return render (24, 24, [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, utility, {}, highlighted, false); }); };
+    const auto utilityBackground = [&] (bool highlighted) { return render (24, 24, [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, utility, {}, highlighted, false); }); };
     EXPECT_TRUE (isBlank (utilityBackground (false)));
     EXPECT_FALSE (isBlank (utilityBackground (true)));
 
@@ -129,8 +125,7 @@ TEST (WidgetPainting, ButtonStyles)
     latch.getProperties().set ("wrenUtil", true);
     latch.setClickingTogglesState (true);
     latch.setLookAndFeel (&lookAndFeel);
-    const auto meanBrightness = [&] (bool on)
-    {
+    const auto meanBrightness = [&] (bool on) {
         latch.setToggleState (on, juce::dontSendNotification);
         const auto image = latch.createComponentSnapshot (latch.getLocalBounds(), true, 1.0f);
         float total = 0.0f;
@@ -145,8 +140,7 @@ TEST (WidgetPainting, ButtonStyles)
     latch.setLookAndFeel (nullptr);
 
     // A plain toggle keeps its dark fill when short and takes the accent when tall.
-    const auto plainOn = [&] (int height)
-    {
+    const auto plainOn = [&] (int height) {
         juce::TextButton button ("LIST");
         button.setSize (60, height);
         button.setToggleState (true, juce::dontSendNotification);

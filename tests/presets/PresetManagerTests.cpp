@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "presets/PresetManager.h"
-#include "support/XmlAssertionGuard.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "support/LockedFolder.h"
 #include "support/ParameterAccess.h"
+#include "support/XmlAssertionGuard.h"
 
 namespace
 {
-struct BandRow { int idx; float gain, q; int type; float slope; };
-struct PresetRow { const char* name; const char* category; std::vector<BandRow> bands; };
+struct BandRow
+{
+    int idx;
+    float gain, q;
+    int type;
+    float slope;
+};
+struct PresetRow
+{
+    const char* name;
+    const char* category;
+    std::vector<BandRow> bands;
+};
 
 // The factory table, written out independently of the resource files.
 const std::vector<PresetRow> factoryTable = {
@@ -130,8 +141,8 @@ TEST_F (PresetTest, BandsOutsideTheTableAreIgnoredAndTheLastMentionWins)
 
     EXPECT_EQ (band (5)[0], -4.0f); // the later element wins, attribute by attribute
     EXPECT_NEAR (band (5)[1], 2.0f, 1e-4f);
-    EXPECT_EQ (band (9)[2], 3.0f);   // tags match ignoring case
-    EXPECT_EQ (band (70)[0], 0.0f);  // bands not named are flat
+    EXPECT_EQ (band (9)[2], 3.0f);  // tags match ignoring case
+    EXPECT_EQ (band (70)[0], 0.0f); // bands not named are flat
     EXPECT_EQ (band (120)[0], 0.0f);
     EXPECT_NEAR (value ("mix"), 0.25f, 1e-6f);
     EXPECT_EQ (value ("eqMode"), 5.0f); // clamped by the parameter
@@ -263,16 +274,20 @@ TEST_F (PresetTest, EveryKindOfSettingAPresetStoresMarksTheSoundModifiedAndClear
     ASSERT_TRUE (presets.loadPreset (*presets.findPreset ("Utility - Mud Cut")));
     ASSERT_FALSE (presets.isModified());
 
-    const struct { juce::String id; float changed; } rows[] = {
-        { SorrelQuillonProcessor::getBandParamID (46), 1.5f },       // -3 dB in the preset
-        { SorrelQuillonProcessor::getBandQParamID (46), 3.0f },      // 1.2
-        { SorrelQuillonProcessor::getBandTypeParamID (46), 2.0f },   // Bell -> High Shelf
-        { SorrelQuillonProcessor::getBandSlopeParamID (46), 0.5f },  // 0
-        { SorrelQuillonProcessor::getBandTypeParamID (7), 0.0f },    // Low Cut -> Bell
-        { SorrelQuillonProcessor::getBandSlopeParamID (7), 1.0f },   // 0.143
-        { SorrelQuillonProcessor::getBandParamID (80), -4.0f },      // flat
+    const struct
+    {
+        juce::String id;
+        float changed;
+    } rows[] = {
+        { SorrelQuillonProcessor::getBandParamID (46), 1.5f },      // -3 dB in the preset
+        { SorrelQuillonProcessor::getBandQParamID (46), 3.0f },     // 1.2
+        { SorrelQuillonProcessor::getBandTypeParamID (46), 2.0f },  // Bell -> High Shelf
+        { SorrelQuillonProcessor::getBandSlopeParamID (46), 0.5f }, // 0
+        { SorrelQuillonProcessor::getBandTypeParamID (7), 0.0f },   // Low Cut -> Bell
+        { SorrelQuillonProcessor::getBandSlopeParamID (7), 1.0f },  // 0.143
+        { SorrelQuillonProcessor::getBandParamID (80), -4.0f },     // flat
         { SorrelQuillonProcessor::getBandQParamID (80), 10.0f },
-        { SorrelQuillonProcessor::getBandTypeParamID (80), 5.0f },   // Notch
+        { SorrelQuillonProcessor::getBandTypeParamID (80), 5.0f }, // Notch
         { SorrelQuillonProcessor::getBandSlopeParamID (80), 0.75f },
         { "mix", 0.4f },
         { "eqMode", 3.0f },

@@ -18,7 +18,12 @@ constexpr float lowLevel = 0.01f; // -40 dBFS
 
 using Complex = std::complex<double>;
 
-enum class Shape { lowShelf, peak, highShelf };
+enum class Shape
+{
+    lowShelf,
+    peak,
+    highShelf
+};
 
 struct Curve
 {
@@ -37,17 +42,29 @@ Complex cookbook (const Curve& c, double f)
     switch (c.shape)
     {
         case Shape::peak:
-            b0 = 1.0 + alpha * a; b1 = -2.0 * cw; b2 = 1.0 - alpha * a;
-            a0 = 1.0 + alpha / a; a1 = -2.0 * cw; a2 = 1.0 - alpha / a;
+            b0 = 1.0 + alpha * a;
+            b1 = -2.0 * cw;
+            b2 = 1.0 - alpha * a;
+            a0 = 1.0 + alpha / a;
+            a1 = -2.0 * cw;
+            a2 = 1.0 - alpha / a;
             break;
         case Shape::lowShelf:
-            b0 = a * ((a + 1) - (a - 1) * cw + rootA); b1 = 2 * a * ((a - 1) - (a + 1) * cw); b2 = a * ((a + 1) - (a - 1) * cw - rootA);
-            a0 = (a + 1) + (a - 1) * cw + rootA; a1 = -2 * ((a - 1) + (a + 1) * cw); a2 = (a + 1) + (a - 1) * cw - rootA;
+            b0 = a * ((a + 1) - (a - 1) * cw + rootA);
+            b1 = 2 * a * ((a - 1) - (a + 1) * cw);
+            b2 = a * ((a + 1) - (a - 1) * cw - rootA);
+            a0 = (a + 1) + (a - 1) * cw + rootA;
+            a1 = -2 * ((a - 1) + (a + 1) * cw);
+            a2 = (a + 1) + (a - 1) * cw - rootA;
             break;
         case Shape::highShelf:
         default:
-            b0 = a * ((a + 1) + (a - 1) * cw + rootA); b1 = -2 * a * ((a - 1) + (a + 1) * cw); b2 = a * ((a + 1) + (a - 1) * cw - rootA);
-            a0 = (a + 1) - (a - 1) * cw + rootA; a1 = 2 * ((a - 1) - (a + 1) * cw); a2 = (a + 1) - (a - 1) * cw - rootA;
+            b0 = a * ((a + 1) + (a - 1) * cw + rootA);
+            b1 = -2 * a * ((a - 1) + (a + 1) * cw);
+            b2 = a * ((a + 1) + (a - 1) * cw - rootA);
+            a0 = (a + 1) - (a - 1) * cw + rootA;
+            a1 = 2 * ((a - 1) - (a + 1) * cw);
+            a2 = (a + 1) - (a - 1) * cw - rootA;
             break;
     }
 

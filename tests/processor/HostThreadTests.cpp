@@ -18,8 +18,7 @@ TEST (HostThreads, AnLv2HostBuildsAndDestroysThePlugInOnItsOwnThreadWhileTheMess
     std::atomic<bool> done { false };
     std::atomic<int> built { 0 };
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         juce::Random random (7);
 
         for (int i = 0; i < lifetimes; ++i)
@@ -32,8 +31,7 @@ TEST (HostThreads, AnLv2HostBuildsAndDestroysThePlugInOnItsOwnThreadWhileTheMess
             // Every parameter moved, so that the tree's timer (ten times a second) has all of
             // them to write back, and moved again just before the end, at a random point of
             // the timer's period.
-            const auto moveEveryParameter = [&]
-            {
+            const auto moveEveryParameter = [&] {
                 for (auto* parameter : processor->getParameters())
                     parameter->setValueNotifyingHost (random.nextFloat());
             };

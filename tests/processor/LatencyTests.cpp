@@ -108,14 +108,13 @@ TEST_F (LatencyTest, InactiveAndIsolatedPathsKeepTheLatency)
     QuillonEngine reference (false, false);
     reference.prepare ({ fs, blockSize, 2 });
     reference.setIsolate (true, 60);
-    const auto expected = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& block)
-                                                {
-                                                    // The same level as the processor's impulse: the filters
-                                                    // snap tiny states to zero, so scale matters.
-                                                    block.multiplyBy (impulseLevel);
-                                                    reference.process (block);
-                                                    block.multiplyBy (1.0f / impulseLevel);
-                                                },
+    const auto expected = MeasuredResponse::of ([&] (juce::dsp::AudioBlock<float>& block) {
+        // The same level as the processor's impulse: the filters
+        // snap tiny states to zero, so scale matters.
+        block.multiplyBy (impulseLevel);
+        reference.process (block);
+        block.multiplyBy (1.0f / impulseLevel);
+    },
                                                 fs, 8192);
 
     for (size_t i = 0; i + static_cast<size_t> (latency) < isolated.size(); ++i)

@@ -89,18 +89,43 @@ TEST_F (ParameterLayoutTest, QRangeGivesLowValuesMostOfTheTravel)
 
 TEST_F (ParameterLayoutTest, ValueToText)
 {
-    struct Case { const char* id; float value; const char* text; };
+    struct Case
+    {
+        const char* id;
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
-        { "mix", 1.0f, "100%" }, { "mix", 0.0f, "0%" }, { "punchySustain", 0.6f, "60%" }, { "shelfDip", 0.45f, "45%" },
-        { "eqMode", 0.0f, "Normal" }, { "eqMode", 1.0f, "Console" }, { "eqMode", 2.0f, "Punchy" }, { "eqMode", 3.0f, "Modern" },
-        { "eqMode", 4.0f, "Rovedi Clean" }, { "eqMode", 5.0f, "Rovedi Tube" },
-        { "vintageConsole", 0.0f, "British" }, { "vintageConsole", 1.0f, "American" }, { "vintageConsole", 2.0f, "Air" },
-        { "band3", -3.5f, "-3.5 dB" }, { "band3", 0.0f, "0.0 dB" }, { "band3", 12.0f, "12.0 dB" },
-        { "bandQ3", 4.318f, "4.3" }, { "bandQ3", 0.5f, "0.5" }, { "bandQ3", 20.0f, "20.0" },
-        { "bandType3", 0.0f, "Bell" }, { "bandType3", 1.0f, "Low Shelf" }, { "bandType3", 2.0f, "High Shelf" },
-        { "bandType3", 3.0f, "High Cut" }, { "bandType3", 4.0f, "Low Cut" }, { "bandType3", 5.0f, "Notch" },
-        { "bandType3", 6.0f, "Band Pass" }, { "bandType3", 7.0f, "All Pass" },
-        { "bandSlope3", 0.0f, "12 dB/oct" }, { "bandSlope3", 0.5f, "54 dB/oct" }, { "bandSlope3", 1.0f, "96 dB/oct" },
+        { "mix", 1.0f, "100%" },
+        { "mix", 0.0f, "0%" },
+        { "punchySustain", 0.6f, "60%" },
+        { "shelfDip", 0.45f, "45%" },
+        { "eqMode", 0.0f, "Normal" },
+        { "eqMode", 1.0f, "Console" },
+        { "eqMode", 2.0f, "Punchy" },
+        { "eqMode", 3.0f, "Modern" },
+        { "eqMode", 4.0f, "Rovedi Clean" },
+        { "eqMode", 5.0f, "Rovedi Tube" },
+        { "vintageConsole", 0.0f, "British" },
+        { "vintageConsole", 1.0f, "American" },
+        { "vintageConsole", 2.0f, "Air" },
+        { "band3", -3.5f, "-3.5 dB" },
+        { "band3", 0.0f, "0.0 dB" },
+        { "band3", 12.0f, "12.0 dB" },
+        { "bandQ3", 4.318f, "4.3" },
+        { "bandQ3", 0.5f, "0.5" },
+        { "bandQ3", 20.0f, "20.0" },
+        { "bandType3", 0.0f, "Bell" },
+        { "bandType3", 1.0f, "Low Shelf" },
+        { "bandType3", 2.0f, "High Shelf" },
+        { "bandType3", 3.0f, "High Cut" },
+        { "bandType3", 4.0f, "Low Cut" },
+        { "bandType3", 5.0f, "Notch" },
+        { "bandType3", 6.0f, "Band Pass" },
+        { "bandType3", 7.0f, "All Pass" },
+        { "bandSlope3", 0.0f, "12 dB/oct" },
+        { "bandSlope3", 0.5f, "54 dB/oct" },
+        { "bandSlope3", 1.0f, "96 dB/oct" },
     };
 
     for (const auto& c : cases)
@@ -122,14 +147,30 @@ TEST_F (ParameterLayoutTest, OutOfTableValuesFallBackToTheFirstName)
 
 TEST_F (ParameterLayoutTest, TextToValue)
 {
-    struct Case { const char* id; const char* text; float value; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
     const Case cases[] = {
-        { "mix", "45%", 0.45f }, { "mix", "45", 0.45f }, { "shelfDip", "30%%", 0.30f },
+        { "mix", "45%", 0.45f },
+        { "mix", "45", 0.45f },
+        { "shelfDip", "30%%", 0.30f },
         // Choices read back from the names they display (any case), or from a number.
-        { "eqMode", "Modern", 3.0f }, { "eqMode", "rovedi tube", 5.0f }, { "eqMode", "4", 4.0f }, { "eqMode", "Loud", 0.0f },
-        { "vintageConsole", "Air", 2.0f }, { "vintageConsole", " American ", 1.0f }, { "vintageConsole", "9", 2.0f },
-        { "bandType7", "Notch", 5.0f }, { "bandType7", "Low Cut", 4.0f }, { "bandType7", "Shelf", 0.0f },
-        { "bandQ7", "2.5", 2.5f }, { "bandSlope7", "54 dB/oct", 0.5f }, { "bandSlope7", "12", 0.0f },
+        { "eqMode", "Modern", 3.0f },
+        { "eqMode", "rovedi tube", 5.0f },
+        { "eqMode", "4", 4.0f },
+        { "eqMode", "Loud", 0.0f },
+        { "vintageConsole", "Air", 2.0f },
+        { "vintageConsole", " American ", 1.0f },
+        { "vintageConsole", "9", 2.0f },
+        { "bandType7", "Notch", 5.0f },
+        { "bandType7", "Low Cut", 4.0f },
+        { "bandType7", "Shelf", 0.0f },
+        { "bandQ7", "2.5", 2.5f },
+        { "bandSlope7", "54 dB/oct", 0.5f },
+        { "bandSlope7", "12", 0.0f },
     };
 
     for (const auto& c : cases)

@@ -90,11 +90,18 @@ TEST_F (ProcessorTest, EditorOpensAndClosesWhileProcessing)
 TEST_F (ProcessorTest, BusLayouts)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool supported; };
+    struct Case
+    {
+        Set in, out;
+        bool supported;
+    };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true }, { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false }, { Set::stereo(), Set::mono(), false },
-        { Set::createLCR(), Set::createLCR(), false }, { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::createLCR(), Set::createLCR(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
     };
 
     for (const auto& c : cases)
@@ -200,8 +207,7 @@ TEST_F (ProcessorTest, EachBandParameterSetOnAnotherThreadReachesItsBandWhileThe
     juce::MidiBuffer midi;
     auto& engine = processor.getAudioEngine();
 
-    const auto settle = [&]
-    {
+    const auto settle = [&] {
         for (int block = 0; block < 12; ++block) // longer than the 20 ms ramp
         {
             buffer.clear();
@@ -211,7 +217,13 @@ TEST_F (ProcessorTest, EachBandParameterSetOnAnotherThreadReachesItsBandWhileThe
 
     settle(); // every band at rest before the host moves one
 
-    struct Case { const char* name; juce::String (*id) (int); float value; double (*read) (QuillonEngine&, int); };
+    struct Case
+    {
+        const char* name;
+        juce::String (*id) (int);
+        float value;
+        double (*read) (QuillonEngine&, int);
+    };
     const Case cases[] = {
         { "gain", &SorrelQuillonProcessor::getBandParamID, 9.0f, [] (QuillonEngine& e, int b) { return static_cast<double> (e.getBandGain (b)); } },
         { "Q", &SorrelQuillonProcessor::getBandQParamID, 2.0f, [] (QuillonEngine& e, int b) { return static_cast<double> (e.getBandQ (b)); } },
@@ -397,62 +409,65 @@ TEST_F (ProcessorTest, SteadyStateProcessingDoesNotAllocateEvenWhileAutomated)
     // Both builds of the bell sections' loop: the one this CPU picks at every block size, and
     // the baseline at one.
     for (const bool baseline : { false, true })
-    for (int blockSize : baseline ? std::vector<int> { 64 } : std::vector<int> { 1, 64, 512, 4096 })
-    {
-        SCOPED_TRACE (blockSize);
-        SCOPED_TRACE (baseline ? "baseline" : "selected by the CPU");
-        HpeqWavefront::forceBaseline (baseline);
-        prepare (blockSize);
-        auto buffer = noise (2, blockSize);
-        juce::MidiBuffer midi;
-        auto& state = processor.getParameterState();
-        const int blocks = std::max (8, 4096 / blockSize);
-
-        processor.processBlock (buffer, midi); // first call may settle lazily built state
-
-        // Written as a host's automation writes them, on the audio thread between blocks.
-        const auto parameter = [&state] (const juce::String& id) { return state.getParameter (id); };
-        const auto set = [] (juce::RangedAudioParameter* p, float value) { p->setValueNotifyingHost (p->convertTo0to1 (value)); };
-
-        struct BandParameters { juce::RangedAudioParameter *gain, *q, *slope, *type; };
-        std::vector<BandParameters> bands;
-        for (int band = 0; band < QuillonEngine::numBands; ++band)
-            bands.push_back ({ parameter (SorrelQuillonProcessor::getBandParamID (band)),
-                               parameter (SorrelQuillonProcessor::getBandQParamID (band)),
-                               parameter (SorrelQuillonProcessor::getBandSlopeParamID (band)),
-                               parameter (SorrelQuillonProcessor::getBandTypeParamID (band)) });
-        auto* mix = parameter ("mix");
-        auto* selectedBand = parameter ("selectedBand");
-        auto* eqMode = parameter ("eqMode");
-        auto* shelfDip = parameter ("shelfDip");
-
-        AllocationCounter counter;
-
-        for (int block = 0; block < blocks; ++block)
+        for (int blockSize : baseline ? std::vector<int> { 64 } : std::vector<int> { 1, 64, 512, 4096 })
         {
-            // Every band moving, types switching and an audition toggling: the worst case.
-            const float phase = static_cast<float> (block % 16) / 16.0f;
+            SCOPED_TRACE (blockSize);
+            SCOPED_TRACE (baseline ? "baseline" : "selected by the CPU");
+            HpeqWavefront::forceBaseline (baseline);
+            prepare (blockSize);
+            auto buffer = noise (2, blockSize);
+            juce::MidiBuffer midi;
+            auto& state = processor.getParameterState();
+            const int blocks = std::max (8, 4096 / blockSize);
 
-            for (size_t band = 0; band < bands.size(); ++band)
+            processor.processBlock (buffer, midi); // first call may settle lazily built state
+
+            // Written as a host's automation writes them, on the audio thread between blocks.
+            const auto parameter = [&state] (const juce::String& id) { return state.getParameter (id); };
+            const auto set = [] (juce::RangedAudioParameter* p, float value) { p->setValueNotifyingHost (p->convertTo0to1 (value)); };
+
+            struct BandParameters
             {
-                set (bands[band].gain, 24.0f * phase - 12.0f);
-                set (bands[band].q, 0.5f + 19.5f * phase);
-                set (bands[band].slope, phase);
-                set (bands[band].type, static_cast<float> ((band + static_cast<size_t> (block)) % 8));
+                juce::RangedAudioParameter *gain, *q, *slope, *type;
+            };
+            std::vector<BandParameters> bands;
+            for (int band = 0; band < QuillonEngine::numBands; ++band)
+                bands.push_back ({ parameter (SorrelQuillonProcessor::getBandParamID (band)),
+                                   parameter (SorrelQuillonProcessor::getBandQParamID (band)),
+                                   parameter (SorrelQuillonProcessor::getBandSlopeParamID (band)),
+                                   parameter (SorrelQuillonProcessor::getBandTypeParamID (band)) });
+            auto* mix = parameter ("mix");
+            auto* selectedBand = parameter ("selectedBand");
+            auto* eqMode = parameter ("eqMode");
+            auto* shelfDip = parameter ("shelfDip");
+
+            AllocationCounter counter;
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                // Every band moving, types switching and an audition toggling: the worst case.
+                const float phase = static_cast<float> (block % 16) / 16.0f;
+
+                for (size_t band = 0; band < bands.size(); ++band)
+                {
+                    set (bands[band].gain, 24.0f * phase - 12.0f);
+                    set (bands[band].q, 0.5f + 19.5f * phase);
+                    set (bands[band].slope, phase);
+                    set (bands[band].type, static_cast<float> ((band + static_cast<size_t> (block)) % 8));
+                }
+
+                set (mix, phase);
+                set (eqMode, static_cast<float> (block % 6)); // every mode change redesigns all bands
+                set (shelfDip, phase);
+                set (selectedBand, static_cast<float> (block % 121));
+                processor.isolateRequested = block % 3 == 0;
+                processor.processBlock (buffer, midi);
             }
 
-            set (mix, phase);
-            set (eqMode, static_cast<float> (block % 6)); // every mode change redesigns all bands
-            set (shelfDip, phase);
-            set (selectedBand, static_cast<float> (block % 121));
-            processor.isolateRequested = block % 3 == 0;
-            processor.processBlock (buffer, midi);
+            processor.isolateRequested = false;
+            EXPECT_EQ (counter.allocations(), 0u);
+            EXPECT_EQ (counter.frees(), 0u);
+            HpeqWavefront::forceBaseline (false);
         }
-
-        processor.isolateRequested = false;
-        EXPECT_EQ (counter.allocations(), 0u);
-        EXPECT_EQ (counter.frees(), 0u);
-        HpeqWavefront::forceBaseline (false);
-    }
 }
 } // namespace

@@ -65,20 +65,20 @@ TEST (SafeXml, RefusesWhatOurDocumentsNeverContain)
     const std::string refused[] = {
         deep,
         "",
-        "<a>",                                  // unclosed
-        "<a></b>",                              // mismatched
-        "<a/><b/>",                             // two roots
-        "<a/>text",                             // content after the root
-        "<a x=\"1\"y=\"2\"/>",                  // attributes not separated
-        "<a x=1/>",                             // unquoted value
-        "<a x=\"<b>\"/>",                       // '<' in a value
-        "<a x=\"&unknown;\"/>",                 // undefined entity
-        "<a x=\"&#x\"/>",                       // broken character reference
-        "<a>&#12345678901;</a>",                // character reference out of range
-        "<a><![CDATA[<b>]]></a>",               // CDATA
-        "<!DOCTYPE a><a/>",                     // DTD
-        "<a><?pi x?></a>",                      // processing instruction
-        "< a/>",                                // space before the name
+        "<a>",                    // unclosed
+        "<a></b>",                // mismatched
+        "<a/><b/>",               // two roots
+        "<a/>text",               // content after the root
+        "<a x=\"1\"y=\"2\"/>",    // attributes not separated
+        "<a x=1/>",               // unquoted value
+        "<a x=\"<b>\"/>",         // '<' in a value
+        "<a x=\"&unknown;\"/>",   // undefined entity
+        "<a x=\"&#x\"/>",         // broken character reference
+        "<a>&#12345678901;</a>",  // character reference out of range
+        "<a><![CDATA[<b>]]></a>", // CDATA
+        "<!DOCTYPE a><a/>",       // DTD
+        "<a><?pi x?></a>",        // processing instruction
+        "< a/>",                  // space before the name
         "<a><!-- unterminated </a>",
     };
 

@@ -14,7 +14,7 @@ namespace
 {
 constexpr double fs = 48000.0;
 constexpr int hostBlock = 256;
-constexpr int band = 53; // A4, 440 Hz
+constexpr int band = 53;             // A4, 440 Hz
 constexpr int responseLength = 8192; // the slowest cut here has rung out long before
 
 double bandHz() { return QuillonEngine::getBandTable()[band].frequency; }
@@ -128,8 +128,7 @@ TEST (SessionRecall, TheFirstBlockAfterPrepareIsProcessedWithTheFinalDesigns)
         SCOPED_TRACE (c.name);
 
         // The same settings twice: an impulse at the very first sample, and one long after.
-        const auto respond = [&c] (int silenceBefore)
-        {
+        const auto respond = [&c] (int silenceBefore) {
             SorrelQuillonProcessor processor;
 
             for (const auto& [id, value] : c.settings)
@@ -155,8 +154,7 @@ TEST (SessionRecall, AHighBellPlaysTheDesignOfTheModeItWasSwitchedInto)
     for (int mode = 0; mode < QuillonEngine::numEqModes; ++mode)
     {
         SCOPED_TRACE (mode);
-        const auto prepared = [] (int eqMode)
-        {
+        const auto prepared = [] (int eqMode) {
             auto processor = std::make_unique<SorrelQuillonProcessor>();
             setParameterValue (*processor, "band100", 6.0f);
             setParameterValue (*processor, "bandQ100", 4.318f);
@@ -224,7 +222,8 @@ TEST (SessionRecall, AnLv2HostHearsEveryValueWhenThePlugInIsPreparedAndWhenASess
     EXPECT_EQ (host.values.size(), static_cast<size_t> (parameters.size()));
     EXPECT_EQ (host.values.at (parameters[0]->getParameterIndex()), parameters[0]->getValue());
     EXPECT_FLOAT_EQ (lv2->getParameterState().getParameter ("band5")->convertFrom0to1 (
-                         host.values.at (lv2->getParameterState().getParameter ("band5")->getParameterIndex())), 4.0f);
+                         host.values.at (lv2->getParameterState().getParameter ("band5")->getParameterIndex())),
+                     4.0f);
     lv2->removeListener (&host);
 
     // Other formats read values themselves: preparing reports nothing.

@@ -122,7 +122,11 @@ TEST_F (StateTest, RejectedBlobsChangeNothing)
     juce::MemoryBlock zeroLength (valid);
     zeroLength[4] = zeroLength[5] = zeroLength[6] = zeroLength[7] = 0;
 
-    struct Case { const char* what; juce::MemoryBlock blob; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
     const Case cases[] = {
         { "empty", {} },
         { "eight bytes", eightBytes },
@@ -208,8 +212,7 @@ TEST_F (StateTest, RandomAndMutatedBlobsNeverCrashOrLeaveRange)
     juce::Random random (1234);
     constexpr int iterations = 10000;
 
-    const auto checkRanges = [this]
-    {
+    const auto checkRanges = [this] {
         for (auto* param : processor.getParameters())
         {
             const float v = param->getValue();
@@ -290,8 +293,7 @@ TEST (StateConcurrency, RestoringWhileTheAudioThreadProcesses)
     processor.getStateInformation (flat);
 
     std::atomic<bool> running { true };
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         for (int i = 0; running.load(); ++i)
         {
             const auto& blob = i % 2 == 0 ? shaped : flat;

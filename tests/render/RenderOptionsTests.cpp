@@ -47,7 +47,11 @@ TEST_F (RenderOptionsTest, DefaultsFollowTheInput)
 
 TEST_F (RenderOptionsTest, UsageErrorsSayWhatIsWrong)
 {
-    struct Case { const char* commandLine; const char* message; };
+    struct Case
+    {
+        const char* commandLine;
+        const char* message;
+    };
     const Case cases[] = {
         { "--frobnicate a.wav b.wav", "unknown option '--frobnicate'" },
         { "--set bnd53=6 a.wav b.wav", "did you mean 'band53'?" },

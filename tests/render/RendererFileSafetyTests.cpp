@@ -69,8 +69,8 @@ juce::MemoryBlock wav64BitFloat (int frames)
     out.writeInt (static_cast<int> (36 + dataBytes));
     out.write ("WAVEfmt ", 8);
     out.writeInt (16);
-    out.writeShort (3);     // IEEE float
-    out.writeShort (1);     // mono
+    out.writeShort (3); // IEEE float
+    out.writeShort (1); // mono
     out.writeInt (48000);
     out.writeInt (48000 * 8);
     out.writeShort (8);
@@ -208,7 +208,9 @@ TEST_F (RendererFilesTest, AnExistingOutputKeepsItsModeAndALinkIsWrittenThrough)
     ASSERT_EQ (::chmod (file ("private.wav").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_EQ (render ("in.wav private.wav").exitCode, 0);
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (file ("private.wav").getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
     EXPECT_EQ (read ("private.wav").getNumSamples(), 1000);

@@ -5,8 +5,8 @@
 #include "dsp/MatchedBellDesigner.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "render/RendererFixture.h"
-#include "support/ParameterAccess.h"
 #include "support/MeasuredResponse.h"
+#include "support/ParameterAccess.h"
 
 namespace
 {
@@ -42,7 +42,15 @@ TEST_F (RendererTest, FlatRenderIsTheInputAlignedWithASummary)
 
 TEST_F (RendererTest, FormatsBitDepthsAndChannelCounts)
 {
-    struct Case { const char* input; int channels; int inputBits; const char* output; const char* extra; int expectedBits; };
+    struct Case
+    {
+        const char* input;
+        int channels;
+        int inputBits;
+        const char* output;
+        const char* extra;
+        int expectedBits;
+    };
     const Case cases[] = {
         { "mono.wav", 1, 16, "mono-out.wav", "", 16 },
         { "float.wav", 2, 32, "float-out.wav", "", 32 },
@@ -71,17 +79,22 @@ TEST_F (RendererTest, FormatsBitDepthsAndChannelCounts)
 TEST_F (RendererTest, EveryFilterTypeIsHeardInTheRender)
 {
     // Band 53 is A4 (440 Hz). Each case: settings, a sine's frequency, its change in level.
-    const struct { const char* settings; double hz; double minDb, maxDb; } cases[] = {
-        { "--set band53=6 --set bandSlope53=1", 440.0, 5.9, 6.1 },     // the mesa bell
+    const struct
+    {
+        const char* settings;
+        double hz;
+        double minDb, maxDb;
+    } cases[] = {
+        { "--set band53=6 --set bandSlope53=1", 440.0, 5.9, 6.1 }, // the mesa bell
         { "--set band53=6 --set bandSlope53=1", 1760.0, -0.1, 0.1 },
-        { "--set bandType53=1 --set band53=6", 55.0, 5.7, 6.1 },       // low shelf
-        { "--set bandType53=2 --set band53=-6", 7040.0, -6.1, -5.7 },  // high shelf
-        { "--set bandType53=3", 1760.0, -40.0, -20.0 },               // high cut
+        { "--set bandType53=1 --set band53=6", 55.0, 5.7, 6.1 },            // low shelf
+        { "--set bandType53=2 --set band53=-6", 7040.0, -6.1, -5.7 },       // high shelf
+        { "--set bandType53=3", 1760.0, -40.0, -20.0 },                     // high cut
         { "--set bandType53=4 --set bandSlope53=1", 110.0, -200.0, -80.0 }, // low cut, 96 dB/oct
-        { "--set bandType53=5", 440.0, -30.5, -29.5 },                // notch
-        { "--set bandType53=6", 55.0, -200.0, -30.0 },                // band pass
+        { "--set bandType53=5", 440.0, -30.5, -29.5 },                      // notch
+        { "--set bandType53=6", 55.0, -200.0, -30.0 },                      // band pass
         { "--set bandType53=6", 440.0, -0.1, 0.1 },
-        { "--set bandType53=7", 440.0, -0.05, 0.05 },                 // all pass
+        { "--set bandType53=7", 440.0, -0.05, 0.05 }, // all pass
     };
 
     constexpr int frames = 48000;
@@ -130,8 +143,7 @@ TEST_F (RendererTest, ConsoleColoursAudiblyAndStaysAlignedWithNormal)
     const auto flat = read ("normal.wav");
 
     // Aligned: the coloured render correlates best with the plain one at lag 0.
-    const auto correlation = [&] (int lag)
-    {
+    const auto correlation = [&] (int lag) {
         double sum = 0.0;
         for (int i = 1000; i < 47000; ++i)
             sum += boosted.getSample (0, i) * console.getSample (0, i + lag);
@@ -242,8 +254,7 @@ TEST_F (RendererTest, PresetsApplyByNameOrFileAndSaveAsPresets)
 
     // Band-limited like a telephone: the lows and highs are gone, the middle stays.
     const auto input = read ("noise.wav"), output = read ("phone.wav");
-    const auto bandEnergyDb = [] (const juce::AudioBuffer<float>& buffer, double fromHz, double toHz)
-    {
+    const auto bandEnergyDb = [] (const juce::AudioBuffer<float>& buffer, double fromHz, double toHz) {
         const MeasuredResponse spectrum ({ buffer.getReadPointer (0), buffer.getReadPointer (0) + 32768 }, 48000.0);
         const auto db = spectrum.spectrumDb (32768);
         double energy = 0.0;
@@ -300,7 +311,13 @@ TEST_F (RendererTest, FailuresExplainThemselvesAndLeaveNoOutput)
     file ("text.wav").replaceWithText ("not audio");
     const auto inputBefore = file ("in.wav").loadFileAsString();
 
-    struct Case { const char* arguments; int exitCode; const char* message; const char* output; };
+    struct Case
+    {
+        const char* arguments;
+        int exitCode;
+        const char* message;
+        const char* output;
+    };
     const Case cases[] = {
         { "--bogus in.wav out.wav", 2, "unknown option", "out.wav" },
         { "--set bnd53=1 in.wav out.wav", 2, "did you mean 'band53'?", "out.wav" },

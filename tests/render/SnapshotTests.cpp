@@ -30,8 +30,7 @@ TEST_F (SnapshotTest, DrawsTheEditorAtTheAskedScale)
 
     // The +9 dB bell of band 100 (7040 Hz, x = 1019 at full size) shows as a bright curve near
     // the top of the plot; the same place in an empty plot is dark.
-    const auto brightestAbove = [&image] (int bottom)
-    {
+    const auto brightestAbove = [&image] (int bottom) {
         float brightest = 0.0f;
         for (int x = 505; x <= 515; ++x)
             for (int y = 35; y < bottom; ++y)
@@ -39,7 +38,6 @@ TEST_F (SnapshotTest, DrawsTheEditorAtTheAskedScale)
         return brightest;
     };
     EXPECT_GT (brightestAbove (90), 0.6f); // +9 dB sits about a fifth of the way down the plot
-
 }
 
 TEST_F (SnapshotTest, ShowsTheTypeMenuOpenOnABand)
@@ -51,25 +49,23 @@ TEST_F (SnapshotTest, ShowsTheTypeMenuOpenOnABand)
 
     // The flat curve runs along the 0 dB line (y 275); band 83 sits at x 857. The menu's dark
     // disc covers the curve around the band, the curve shows beyond it, and its labels are lit.
-    const auto brightestIn = [&image] (juce::Rectangle<int> area)
-    {
+    const auto brightestIn = [&image] (juce::Rectangle<int> area) {
         float brightest = 0.0f;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 brightest = std::max (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
         return brightest;
     };
-    EXPECT_LT (brightestIn ({ 805, 270, 20, 10 }), 0.3f);   // curve under the disc, away from the icons
-    EXPECT_GT (brightestIn ({ 600, 270, 20, 10 }), 0.6f);   // curve beyond it
-    EXPECT_GT (brightestIn ({ 887, 184, 30, 12 }), 0.6f);   // "Bell", top right
+    EXPECT_LT (brightestIn ({ 805, 270, 20, 10 }), 0.3f); // curve under the disc, away from the icons
+    EXPECT_GT (brightestIn ({ 600, 270, 20, 10 }), 0.6f); // curve beyond it
+    EXPECT_GT (brightestIn ({ 887, 184, 30, 12 }), 0.6f); // "Bell", top right
 }
 
 TEST_F (SnapshotTest, ShowsTheTeachingAidsAndTheSaveCardOverTheEditor)
 {
     // A +9 dB bell at 7040 Hz is the brightest thing in the graph; each card or veil dims it,
     // and the hover tip lights the panel below the GAIN knob.
-    const auto brightestIn = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
+    const auto brightestIn = [] (const juce::Image& image, juce::Rectangle<int> area) {
         float brightest = 0.0f;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
@@ -78,7 +74,12 @@ TEST_F (SnapshotTest, ShowsTheTeachingAidsAndTheSaveCardOverTheEditor)
     };
     const juce::Rectangle<int> bell { 1009, 60, 20, 140 }, belowGain { 630, 642, 20, 12 };
 
-    const struct { const char* option; float bellAtMost; bool tipShown; } cases[] = {
+    const struct
+    {
+        const char* option;
+        float bellAtMost;
+        bool tipShown;
+    } cases[] = {
         { "", 1.0f, false },
         { "--tutorial-step 3", 0.35f, false },
         { "--quick-start", 0.15f, false },
@@ -105,7 +106,12 @@ TEST_F (SnapshotTest, ShowsTheTeachingAidsAndTheSaveCardOverTheEditor)
 
 TEST_F (SnapshotTest, RefusesWhatItCannotDo)
 {
-    const struct { const char* arguments; int exitCode; const char* message; } cases[] = {
+    const struct
+    {
+        const char* arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
         { "--bogus shot.png", 2, "unknown option" },
         { "shot.jpg", 2, "must end in .png" },
         { "--scale 9 shot.png", 2, "--scale must be" },

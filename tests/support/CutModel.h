@@ -55,13 +55,11 @@ inline Design design (bool lowCut, double bandHz, double q, double slope, double
     d.partial = fraction > 0.001;
 
     // The partial stage moves from the main cutoff towards three octaves into the stop band.
-    const auto partialAt = [&] (double m)
-    {
+    const auto partialAt = [&] (double m) {
         const double edge = lowCut ? std::max (m / 8.0, 5.0) : std::min (8.0 * m, 0.478 * fs);
         return m * std::pow (edge / m, 1.0 - fraction);
     };
-    const auto levelAtBand = [&] (double m)
-    {
+    const auto levelAtBand = [&] (double m) {
         auto h = std::pow (std::abs (stage (lowCut, bandHz, std::min (m, 0.499 * fs), fs)), d.wholeStages);
         return d.partial ? h * std::abs (stage (lowCut, bandHz, std::min (partialAt (m), 0.499 * fs), fs)) : h;
     };

@@ -43,7 +43,12 @@ struct EditorRig
 /** Records what the host hears about parameters. */
 struct HostListener : juce::AudioProcessorListener
 {
-    enum class Event { begin, change, end };
+    enum class Event
+    {
+        begin,
+        change,
+        end
+    };
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
