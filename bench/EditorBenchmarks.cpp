@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "dsp/FrequencyTable.h"
-#include "editor/BandListRow.h"
-#include "editor/DisplayEnvironment.h"
-#include "editor/ResponseCache.h"
 #include "editor/SorrelQuillonEditor.h"
+#include "editor/bands/BandListRow.h"
+#include "editor/display/DisplayEnvironment.h"
+#include "editor/graph/ResponseCache.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "support/EditorRig.h"

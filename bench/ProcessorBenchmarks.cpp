@@ -7,7 +7,7 @@
 #include "EditorBenchmarks.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "dsp/MatchedBellDesigner.h"
-#include "editor/FirstRunMarker.h"
+#include "editor/overlays/FirstRunMarker.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "support/ParameterAccess.h"
 #include "support/ScreenGrab.h"

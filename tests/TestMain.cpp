@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "editor/FirstRunMarker.h"
+#include "editor/overlays/FirstRunMarker.h"
 #include "support/ScreenGrab.h"
 
 int main (int argc, char** argv)

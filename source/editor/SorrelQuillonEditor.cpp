@@ -4,7 +4,7 @@
 
 #include "dsp/FrequencyTable.h"
 #include "editor/GuiScale.h"
-#include "editor/RepaintWatchdog.h"
+#include "editor/display/RepaintWatchdog.h"
 #include "presets/PresetManager.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -48,12 +48,6 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
     setSize (designWidth, designHeight);
-
-    for (int band = 0; band < QuillonEngine::numBands; ++band)
-        bandParameters[static_cast<size_t> (band)] = { parameters.getParameter (ParameterLayout::bandGainId (band)),
-                                                       parameters.getParameter (ParameterLayout::bandQId (band)),
-                                                       parameters.getParameter (ParameterLayout::bandTypeId (band)),
-                                                       parameters.getParameter (ParameterLayout::bandSlopeId (band)) };
 
     anchors = FrequencyTable::stripDefaultBands();
     setUpBandKnobs();
@@ -131,7 +125,7 @@ SorrelQuillonEditor::~SorrelQuillonEditor()
     if (isolateLatch)
         processor.isolateRequested.store (false);
 
-    gestures.endAll();
+    bands.getGestures().endAll();
 
     // A knob destroyed under the hand reports the end of its drag; by then the editor is gone.
     for (auto& knob : bandKnobs)
@@ -185,21 +179,25 @@ void SorrelQuillonEditor::syncDisplayEngine()
     auto& display = processor.getDisplayEngine();
     const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : fallbackSampleRate;
 
+    bool prepared = false;
+
     if (std::abs (rate - displayEngineRate) > rateTolerance)
     {
         display.prepare ({ rate, displayBlockSize, displayChannels });
         responses.invalidate();
         displayEngineRate = rate;
+        prepared = true;
     }
 
-    showParameterChanges();
+    // The band being dragged on the graph is the graph's to set; the tutorial's demonstration
+    // bands are drawn until it ends them.
+    if (bands.syncFromParameters (prepared))
+        repaintGraph();
 }
 
 void SorrelQuillonEditor::showParameterChanges()
 {
-    // The band being dragged on the graph is the graph's to set; the tutorial's demonstration
-    // bands are drawn until it ends them.
-    if (! demoActive && processor.mirrorParametersToDisplayEngine (dragBand))
+    if (bands.syncFromParameters())
         repaintGraph();
 }
 
@@ -338,7 +336,7 @@ void SorrelQuillonEditor::resized()
     presetBar.setBounds (layout.presetBar);
     tutorial.setBounds (layout.tutorial);
 
-    for (auto* card : { &saveVeil, &aboutCard, &quickStartCard })
+    for (OverlayCard* card : { &saveVeil, static_cast<OverlayCard*> (&aboutCard), static_cast<OverlayCard*> (&quickStartCard) })
         card->setBounds (getLocalBounds());
 
     if (saveOverlayOpen)

@@ -7,23 +7,25 @@
 #include <map>
 #include <memory>
 
-#include "editor/AbSwitch.h"
-#include "editor/BandListView.h"
-#include "editor/BandStripView.h"
 #include "editor/EditorLayout.h"
-#include "editor/FramePacer.h"
-#include "editor/GestureList.h"
-#include "editor/GraphMapping.h"
-#include "editor/HighlightLevels.h"
-#include "editor/LuskBandPanel.h"
-#include "editor/MarkerDots.h"
-#include "editor/OverlayCard.h"
-#include "editor/PresetBar.h"
-#include "editor/QueuedInputPump.h"
-#include "editor/RadialFilterMenu.h"
-#include "editor/ResponseCache.h"
-#include "editor/TutorialOverlay.h"
-#include "editor/ViewStyleSwitch.h"
+#include "editor/bands/BandListView.h"
+#include "editor/bands/BandStripView.h"
+#include "editor/bands/ViewStyleSwitch.h"
+#include "editor/display/FramePacer.h"
+#include "editor/display/QueuedInputPump.h"
+#include "editor/graph/GraphMapping.h"
+#include "editor/graph/HighlightLevels.h"
+#include "editor/graph/MarkerDots.h"
+#include "editor/graph/RadialFilterMenu.h"
+#include "editor/graph/ResponseCache.h"
+#include "editor/header/AbSwitch.h"
+#include "editor/header/PresetBar.h"
+#include "editor/model/BandController.h"
+#include "editor/overlays/AboutCard.h"
+#include "editor/overlays/OverlayCard.h"
+#include "editor/overlays/QuickStartCard.h"
+#include "editor/overlays/TutorialOverlay.h"
+#include "editor/panels/LuskBandPanel.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
 
 class SorrelQuillonProcessor;
@@ -86,13 +88,11 @@ public:
     static juce::String roundedFreqString (double hz) { return GraphMapping::roundedFreqString (hz); }
 
     /** Host change gestures begun by the editor; all are ended when the editor leaves its window. */
-    GestureList& getGestures() noexcept { return gestures; }
+    GestureList& getGestures() noexcept { return bands.getGestures(); }
+    /** The bands' one writer. */
+    BandController& getBands() noexcept { return bands; }
 
     // Graph interaction.
-    /** Writes a parameter inside a host gesture, beginning one unless it is already open. */
-    void setParameterDuringDrag (juce::RangedAudioParameter*, float normalised);
-    /** Writes a parameter and closes its gesture. */
-    void setAndFinishDragParameter (juce::RangedAudioParameter*, float normalised);
     /** The band a carried band would land on with the pointer at x. */
     int findDragDestinationBand (float mouseX) const;
     /** Carries a band's whole setting to the first free band from `to` onwards (in the direction
@@ -155,9 +155,6 @@ public:
     }
     PresetManager& getPresetManager() noexcept { return *presets; }
 
-    void paintOverlayCard (juce::Graphics&, juce::Rectangle<float> card) const;
-    void paintOverlaySeparator (juce::Graphics&, float centreX, float y, float halfWidth) const;
-
     // Presets and A/B (SorrelQuillonEditorPresets.cpp).
     void showPresetMenu();
     /** The preset menu: a section per category, the current preset ticked, "Save Preset..." last. */
@@ -185,7 +182,7 @@ public:
     void tutorialDemoCuts();
     /** Ends the demonstration: the display engine takes every band from the parameters again. */
     void tutorialDemoReset();
-    bool isTutorialDemoActive() const noexcept { return demoActive; }
+    bool isTutorialDemoActive() const noexcept { return bands.isPreviewing(); }
     void setHelpMode (bool on, bool persist);
     bool isHelpModeOn() const noexcept { return helpTooltips != nullptr; }
     juce::TooltipWindow* getHelpTooltipWindow() const noexcept { return helpTooltips.get(); }
@@ -247,8 +244,6 @@ private:
     void paintMarkers (juce::Graphics&);
     void paintDbScale (juce::Graphics&);
     void paintReadout (juce::Graphics&);
-    void paintAboutCard (juce::Graphics&);
-    void paintHelpOverlay (juce::Graphics&);
     void paintSaveOverlay (juce::Graphics&);
     void paintControlPanel (juce::Graphics&);
     void paintBandwidthShading (juce::Graphics&);
@@ -292,7 +287,6 @@ private:
     void setUpTutorial();
     std::vector<TutorialOverlay::Step> tutorialSteps();
     void tutorialFinished();
-    void writeDemoBand (int band, int type, float gain, float q, float slope);
     /** The graph and the shown band view draw the bands as the display engine now holds them. */
     void redrawDemoBands();
 
@@ -306,14 +300,12 @@ private:
     /** Ends every open gesture and forgets the graph's drag, carry and hover. */
     void cancelGraphDrag();
     void clearNearZeroGains();
-    juce::RangedAudioParameter* bandParameter (int band, int field) const;
-    float parameterValue (juce::RangedAudioParameter*, float fallback) const;
-    void writeParameter (juce::RangedAudioParameter*, float value);
     const juce::Image& glowSprite (juce::Colour colour, float intensity, float scale);
     bool isBandShaped (int band) const;
     float curveYAt (float x) const;
 
     SorrelQuillonProcessor& processor;
+    BandController bands { processor };
     QuillonLookAndFeel lookAndFeel;
     std::unique_ptr<PresetManager> presets;
 
@@ -337,7 +329,9 @@ private:
     BandStripView bandStrip;
     ViewStyleSwitch viewStyleSwitch;
     TutorialOverlay tutorial;
-    OverlayCard saveVeil, aboutCard, quickStartCard; // above everything while shown
+    OverlayCard saveVeil; // above everything while shown, as are the two cards
+    AboutCard aboutCard { lookAndFeel };
+    QuickStartCard quickStartCard { lookAndFeel };
     std::unique_ptr<RadialFilterMenu> filterMenu;
     bool stripStyle = true; // the console strip is the band view, not the list
     QueuedInputPump queuedInputPump;
@@ -375,7 +369,6 @@ private:
     std::array<bool, QuillonEngine::numBands> carryMarks {};
     bool isolateLatch = false, sKeyLatch = false;
     std::array<int, 6> anchors {};
-    std::array<std::array<juce::RangedAudioParameter*, 4>, QuillonEngine::numBands> bandParameters {}; // gain, Q, type, slope
 
     // Carry visuals after a drop.
     float carryWavePhase = 0.0f, carryFade = 0.0f;
@@ -388,9 +381,8 @@ private:
     bool saveOverlayOpen = false;
     juce::Rectangle<float> saveCardBounds;
     std::vector<int> presetMenuEntries; // list index of each preset menu item, by item ID - 1
-    bool demoActive = false, listShownBeforeTutorial = false, firstRunTutorialSuppressed = false;
+    bool listShownBeforeTutorial = false, firstRunTutorialSuppressed = false;
     std::unique_ptr<juce::TooltipWindow> helpTooltips;
-    GestureList gestures;
 
     const std::atomic<float>* selectedBandParam = nullptr;
 

@@ -4,7 +4,6 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "dsp/FrequencyTable.h"
-#include "editor/BandEdits.h"
 #include "editor/PaintSupport.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -48,6 +47,12 @@ void styleTextButton (juce::TextButton& button, juce::Colour off, juce::Colour o
     button.setColour (juce::TextButton::buttonOnColourId, on);
     button.setColour (juce::TextButton::textColourOffId, textOff);
     button.setColour (juce::TextButton::textColourOnId, textOn);
+}
+
+BandController::Field knobField (SorrelQuillonEditor::BandKnob knob)
+{
+    return knob == SorrelQuillonEditor::gainKnob ? BandController::Field::gain
+                                                 : (knob == SorrelQuillonEditor::qKnob ? BandController::Field::q : BandController::Field::slope);
 }
 } // namespace
 
@@ -192,14 +197,14 @@ void SorrelQuillonEditor::configureEditKnobs()
 void SorrelQuillonEditor::beginKnobGesture (BandKnob knob)
 {
     ++knobGestureGeneration;
-    auto* parameter = bandParameter (getShownBand(), knob == gainKnob ? 0 : (knob == qKnob ? 1 : 3));
+    auto* parameter = bands.parameter (getShownBand(), knobField (knob));
 
     if (knobGesture != nullptr && knobGesture != parameter)
-        gestures.end (*std::exchange (knobGesture, nullptr));
+        bands.getGestures().end (*std::exchange (knobGesture, nullptr));
 
     if (parameter != nullptr)
     {
-        gestures.begin (*parameter); // a turn that follows the last one closely goes on with its gesture
+        bands.getGestures().begin (*parameter); // a turn that follows the last one closely goes on with its gesture
         knobGesture = parameter;
     }
 }
@@ -213,22 +218,14 @@ void SorrelQuillonEditor::endKnobGesture()
             return;
 
         if (auto* parameter = std::exchange (weak->knobGesture, nullptr))
-            weak->gestures.end (*parameter);
+            weak->bands.getGestures().end (*parameter);
     });
 }
 
 //==============================================================================
 void SorrelQuillonEditor::writeShownBand (BandKnob knob, float value)
 {
-    const int band = getShownBand();
-    const int field = knob == gainKnob ? 0 : (knob == qKnob ? 1 : 3);
-    writeParameter (bandParameter (band, field), value);
-
-    auto& display = processor.getDisplayEngine();
-    display.setBandFilterType (band, juce::roundToInt (parameterValue (bandParameter (band, 2), 0.0f)));
-    display.setBandGain (band, parameterValue (bandParameter (band, 0), 0.0f));
-    display.setBandQ (band, parameterValue (bandParameter (band, 1), ParameterLayout::defaultQ));
-    display.setBandSlope (band, parameterValue (bandParameter (band, 3), 0.0f));
+    bands.set (getShownBand(), knobField (knob), value);
     repaintGraph();
 }
 
@@ -240,9 +237,7 @@ void SorrelQuillonEditor::selectKnobChanged()
     lastSelectValue = now;
 
     const bool turnedByUser = selectTurnedByHand;
-    const auto& display = processor.getDisplayEngine();
-    const bool beforeShaped = before >= 0 && before < QuillonEngine::numBands
-                              && (std::abs (display.getBandGain (before)) > BandEdits::flatGainDb || display.getBandType (before) != QuillonEngine::bell);
+    const bool beforeShaped = before >= 0 && before < QuillonEngine::numBands && bands.isShaped (before);
 
     if (turnedByUser && now != before && beforeShaped)
     {
@@ -253,7 +248,7 @@ void SorrelQuillonEditor::selectKnobChanged()
             lastSelectValue = landed;
             select.setValue (landed, juce::dontSendNotification);
 
-            writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (landed));
+            bands.select (landed);
         }
     }
 
@@ -269,9 +264,9 @@ void SorrelQuillonEditor::syncKnobsToSelectedBand()
             knob.setValue (value, juce::dontSendNotification);
     };
 
-    pull (bandKnobs[gainKnob], parameterValue (bandParameter (band, 0), 0.0f), gainSyncTolerance);
-    pull (bandKnobs[slopeKnob], parameterValue (bandParameter (band, 3), 0.0f), slopeSyncTolerance);
-    pull (bandKnobs[qKnob], parameterValue (bandParameter (band, 1), ParameterLayout::defaultQ), qSyncTolerance);
+    pull (bandKnobs[gainKnob], bands.parameterValue (band, BandController::Field::gain), gainSyncTolerance);
+    pull (bandKnobs[slopeKnob], bands.parameterValue (band, BandController::Field::slope), slopeSyncTolerance);
+    pull (bandKnobs[qKnob], bands.parameterValue (band, BandController::Field::q), qSyncTolerance);
 }
 
 void SorrelQuillonEditor::updateVisualBandReadout()
@@ -289,8 +284,8 @@ void SorrelQuillonEditor::updateValueReadouts()
     Readout now;
     now.band = band;
     now.gain = static_cast<float> (bandKnobs[gainKnob].getValue());
-    now.slope = parameterValue (bandParameter (band, 3), 0.0f);
-    now.q = parameterValue (bandParameter (band, 1), ParameterLayout::defaultQ);
+    now.slope = bands.parameterValue (band, BandController::Field::slope);
+    now.q = bands.parameterValue (band, BandController::Field::q);
     now.mix = static_cast<float> (mixKnob.getValue());
 
     if (now == shownReadout)
@@ -326,7 +321,7 @@ void SorrelQuillonEditor::updateStripVisibility()
 void SorrelQuillonEditor::setUpBandViews()
 {
     const auto wire = [this] (auto& view) {
-        view.processor = &processor;
+        view.bands = &bands;
         view.lookAndFeel = &lookAndFeel;
         view.getSelectedBand = [this] { return getShownBand(); };
         view.onSelectBand = [this] (int band) {
@@ -334,7 +329,7 @@ void SorrelQuillonEditor::setUpBandViews()
             if (band == getShownBand())
                 return;
 
-            writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (band));
+            bands.select (band);
             repaintGraph();
         };
         view.onBandEdited = [this] (int) {
@@ -345,7 +340,7 @@ void SorrelQuillonEditor::setUpBandViews()
             const int landed = moveBandSettings (from, to);
 
             if (landed != from)
-                writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (landed));
+                bands.select (landed);
 
             curveImageGeneration = -1;
             repaintGraph();
@@ -382,20 +377,7 @@ void SorrelQuillonEditor::viewStyleChosen (bool strip)
 //==============================================================================
 void SorrelQuillonEditor::resetAllBands()
 {
-    auto& display = processor.getDisplayEngine();
-
-    for (int band = 0; band < QuillonEngine::numBands; ++band)
-    {
-        writeParameter (bandParameter (band, 0), 0.0f);
-        writeParameter (bandParameter (band, 1), ParameterLayout::defaultQ);
-        writeParameter (bandParameter (band, 2), static_cast<float> (QuillonEngine::bell));
-        writeParameter (bandParameter (band, 3), 0.0f);
-        display.setBandFilterType (band, QuillonEngine::bell);
-        display.setBandGain (band, 0.0f);
-        display.setBandQ (band, ParameterLayout::defaultQ);
-        display.setBandSlope (band, 0.0f);
-    }
-
+    bands.resetAll();
     anchors = FrequencyTable::stripDefaultBands();
     repaint();
 }

@@ -3,9 +3,9 @@
 
 #include "editor/SorrelQuillonEditor.h"
 
-#include "editor/DisplayEnvironment.h"
-#include "editor/GlDriver.h"
-#include "editor/RepaintWatchdog.h"
+#include "editor/display/DisplayEnvironment.h"
+#include "editor/display/GlDriver.h"
+#include "editor/display/RepaintWatchdog.h"
 #include "processor/SorrelQuillonProcessor.h"
 
 namespace

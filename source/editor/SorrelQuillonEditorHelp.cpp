@@ -4,8 +4,8 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "dsp/FrequencyTable.h"
-#include "editor/FirstRunMarker.h"
 #include "editor/PaintSupport.h"
+#include "editor/overlays/FirstRunMarker.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
@@ -22,40 +22,6 @@ constexpr double demoBellHz = 240.0, demoLowCutHz = 45.0, demoShelfHz = 12500.0;
 constexpr float demoBellGainDb = 5.0f, demoBellQ = 4.318f, demoCutQ = 0.707f, demoShelfGainDb = -4.0f;
 constexpr float demoLowCutSlope = 4.0f / 9.0f;
 
-// Quick Start page.
-constexpr float quickStartWidth = 480.0f, quickStartHeight = 612.0f;
-constexpr float quickStartRow = 19.5f, quickStartKeyWidth = 142.0f, quickStartTextX = 154.0f, quickStartTextWidth = 270.0f;
-const juce::Colour pageVeil { 0xE8060608 }, quickStartText { 0xFFC2C2CC };
-
-struct QuickStartEntry
-{
-    const char* section; // starts a section when not null
-    const char* key;
-    const char* text;
-};
-
-constexpr QuickStartEntry quickStart[] = {
-    { "BANDS", "Click band", "Select and adjust gain" },
-    { nullptr, "Drag vertically", "Adjust gain on selected band" },
-    { nullptr, "Drag horizontally", "Transfer gain to adjacent bands" },
-    { nullptr, "Double-click", "Reset band to 0 dB" },
-    { "CONTROLS", "Right-click band", "Change filter type (8 types)" },
-    { nullptr, "GAIN knob", "Fine-tune selected band gain" },
-    { nullptr, "SLOPE knob", "Bell shape: gentle bell to steep mesa" },
-    { nullptr, "Q knob", "Adjust bandwidth (narrow/wide)" },
-    { nullptr, "MIX knob", "Dry/wet blend" },
-    { nullptr, "ISO (press S)", "Toggle isolate / audition selected band" },
-    { nullptr, "RESET button", "Reset all bands to 0 dB" },
-    { "FILTER TYPES", "Bell", "Boost/cut at center frequency" },
-    { nullptr, "Lo / Hi Shelf", "Boost/cut below or above freq" },
-    { nullptr, "Lo / Hi Cut", "Roll off low or high end" },
-    { nullptr, "Notch / Band Pass", "Remove or isolate a frequency" },
-    { "BAND LIST", "Tab", "Every shaped band as an editable row" },
-    { nullptr, "Click a row", "Selects that band on the graph" },
-    { nullptr, "Drag values", "dB / Q / SLOPE edit in place; type per row" },
-};
-
-juce::Font medium (float height) { return juce::Font (QuillonLookAndFeel::getUiMediumTypeface()).withHeight (height); }
 } // namespace
 
 //==============================================================================
@@ -94,11 +60,8 @@ void SorrelQuillonEditor::setHelpMode (bool on, bool persist)
 
 void SorrelQuillonEditor::setUpCards()
 {
-    aboutCard.paintCard = [this] (juce::Graphics& g) { paintAboutCard (g); };
-    quickStartCard.paintCard = [this] (juce::Graphics& g) { paintHelpOverlay (g); };
-
     // "Click anywhere to close": the press closes the card and goes no further.
-    for (auto* card : { &aboutCard, &quickStartCard })
+    for (OverlayCard* card : { static_cast<OverlayCard*> (&aboutCard), static_cast<OverlayCard*> (&quickStartCard) })
     {
         card->onPress = [this, card] (juce::Point<float>) {
             card->setVisible (false);
@@ -120,69 +83,6 @@ void SorrelQuillonEditor::openCard (OverlayCard& card)
 void SorrelQuillonEditor::showAbout() { openCard (aboutCard); }
 
 void SorrelQuillonEditor::showQuickStart() { openCard (quickStartCard); }
-
-void SorrelQuillonEditor::paintHelpOverlay (juce::Graphics& g)
-{
-    g.fillAll (pageVeil);
-    const auto card = juce::Rectangle<float> (quickStartWidth, quickStartHeight).withCentre (getLocalBounds().toFloat().getCentre());
-    paintOverlayCard (g, card);
-    paintOverlayTitle (g, "Quick Start", { card.getX(), card.getY() + 24.0f, quickStartWidth, 34.0f }, 17.0f);
-    paintOverlaySeparator (g, card.getCentreX(), card.getY() + 68.0f, 210.0f);
-
-    const float x = card.getX() + 28.0f, width = quickStartWidth - 56.0f;
-    float y = card.getY() + 74.0f;
-
-    for (const auto& entry : quickStart)
-    {
-        if (entry.section != nullptr)
-        {
-            y += 12.0f;
-
-            // A small diamond, the spaced-out heading, and a rule fading to the right.
-            juce::Path diamond;
-            diamond.addQuadrilateral (x + 5.0f, y + 7.75f, x + 7.0f, y + 9.75f, x + 5.0f, y + 11.75f, x + 3.0f, y + 9.75f);
-            juce::ColourGradient shade (lookAndFeel.textColour, 0.0f, y + 7.75f, lookAndFeel.accentStop3, 0.0f, y + 11.75f, false);
-            shade.addColour (0.4, lookAndFeel.accentStop2);
-            g.setGradientFill (shade);
-            g.fillPath (diamond);
-
-            juce::String spaced;
-
-            for (auto c : juce::String (entry.section))
-                spaced << juce::String::charToString (c) << " ";
-
-            const auto font = medium (9.0f);
-            const auto heading = juce::Rectangle<float> (x + 11.0f, y, width - 11.0f, quickStartRow);
-            g.setFont (font);
-            g.setColour (white.withAlpha (0.06f));
-            g.drawText (spaced, heading.translated (0.0f, 1.0f), juce::Justification::centredLeft, false);
-            g.setColour (lookAndFeel.textColour.withAlpha (0.62f));
-            g.drawText (spaced, heading, juce::Justification::centredLeft, false);
-
-            const float ruleX = x + 11.0f + font.getStringWidthFloat (spaced) + 10.0f;
-
-            if (x + width - ruleX > 12.0f)
-            {
-                const float ruleY = y + 0.5f * quickStartRow;
-                g.setGradientFill (juce::ColourGradient (lookAndFeel.accentStop2.withAlpha (0.22f), ruleX, ruleY, lookAndFeel.accentStop2.withAlpha (0.0f), x + width, ruleY, false));
-                g.fillRect (ruleX, ruleY, x + width - ruleX, 0.6f);
-            }
-
-            y += quickStartRow + 6.0f;
-        }
-
-        g.setFont (regular (12.5f));
-        g.setColour (lookAndFeel.accentStop1.withAlpha (0.88f));
-        g.drawText (entry.key, juce::Rectangle<float> (x, y, quickStartKeyWidth, quickStartRow), juce::Justification::centredRight, false);
-        g.setColour (quickStartText.withAlpha (0.88f));
-        g.drawText (entry.text, juce::Rectangle<float> (x + quickStartTextX, y, quickStartTextWidth, quickStartRow), juce::Justification::centredLeft, false);
-        y += quickStartRow;
-    }
-
-    g.setFont (lookAndFeel.getValueFont (8.0f));
-    g.setColour (lookAndFeel.textFaintColour.withAlpha (0.5f));
-    g.drawText ("Click anywhere to close", juce::Rectangle<float> (card.getX(), card.getY() + 592.0f, quickStartWidth, 12.0f), juce::Justification::centred, false);
-}
 
 //==============================================================================
 void SorrelQuillonEditor::setUpTutorial()
@@ -271,7 +171,7 @@ void SorrelQuillonEditor::startTutorial()
 
 void SorrelQuillonEditor::tutorialFinished()
 {
-    if (demoActive)
+    if (bands.isPreviewing())
         tutorialDemoReset();
 
     if (listShown != listShownBeforeTutorial)
@@ -291,16 +191,6 @@ void SorrelQuillonEditor::setListShown (bool shown)
 }
 
 //==============================================================================
-void SorrelQuillonEditor::writeDemoBand (int band, int type, float gain, float q, float slope)
-{
-    // Only the display engine: the demonstration is drawn, never written to the parameters.
-    auto& display = processor.getDisplayEngine();
-    display.setBandFilterType (band, type);
-    display.setBandGain (band, gain);
-    display.setBandQ (band, q);
-    display.setBandSlope (band, slope);
-}
-
 void SorrelQuillonEditor::redrawDemoBands()
 {
     curveImageGeneration = -1;
@@ -313,28 +203,25 @@ void SorrelQuillonEditor::redrawDemoBands()
 
 void SorrelQuillonEditor::tutorialDemoBell()
 {
-    demoActive = true;
-    writeDemoBand (FrequencyTable::findNearestBand (demoBellHz).first, QuillonEngine::bell, demoBellGainDb, demoBellQ, 0.0f);
+    // Only drawn, never written to the parameters.
+    bands.preview (FrequencyTable::findNearestBand (demoBellHz).first, QuillonEngine::bell, demoBellGainDb, demoBellQ, 0.0f);
     redrawDemoBands();
 }
 
 void SorrelQuillonEditor::tutorialDemoCuts()
 {
-    demoActive = true;
-    auto& display = processor.getDisplayEngine();
     const int lowCut = FrequencyTable::findNearestBand (demoLowCutHz).first;
-    writeDemoBand (lowCut, QuillonEngine::lowCut, display.getBandGain (lowCut), demoCutQ, demoLowCutSlope);
-    writeDemoBand (FrequencyTable::findNearestBand (demoShelfHz).first, QuillonEngine::highShelf, demoShelfGainDb, demoCutQ, 0.0f);
+    bands.preview (lowCut, QuillonEngine::lowCut, bands.band (lowCut).gainDb, demoCutQ, demoLowCutSlope);
+    bands.preview (FrequencyTable::findNearestBand (demoShelfHz).first, QuillonEngine::highShelf, demoShelfGainDb, demoCutQ, 0.0f);
     redrawDemoBands();
 }
 
 void SorrelQuillonEditor::tutorialDemoReset()
 {
-    if (! demoActive)
+    if (! bands.isPreviewing())
         return;
 
-    demoActive = false;
-    processor.mirrorParametersToDisplayEngine();
+    bands.endPreview();
     responses.invalidate();
     redrawDemoBands();
 }

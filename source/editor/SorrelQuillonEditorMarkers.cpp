@@ -3,9 +3,9 @@
 
 #include "editor/SorrelQuillonEditor.h"
 
-#include "editor/BandEdits.h"
-#include "editor/FilterIcon.h"
 #include "editor/PaintSupport.h"
+#include "editor/bands/BandEdits.h"
+#include "editor/graph/FilterIcon.h"
 #include "processor/SorrelQuillonProcessor.h"
 
 using namespace PaintSupport;
@@ -52,7 +52,7 @@ bool SorrelQuillonEditor::isBandShaped (int band) const
     const int type = display.getBandType (band);
 
     if (type == QuillonEngine::bell || type == QuillonEngine::lowShelf || type == QuillonEngine::highShelf)
-        return std::abs (display.getBandGain (band)) > BandEdits::flatGainDb;
+        return std::abs (display.getBandGain (band)) > BandController::flatGainDb;
 
     bool engaged = false;
     display.readBandResponse (band, [&engaged] (const BandResponseSnapshot& snapshot) { engaged = ! snapshot.neutral; });

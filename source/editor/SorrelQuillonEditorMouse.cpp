@@ -4,26 +4,20 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "dsp/FrequencyTable.h"
-#include "editor/BandEdits.h"
-#include "editor/BandPicking.h"
+#include "editor/bands/BandEdits.h"
+#include "editor/graph/BandPicking.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
 
 namespace
 {
-enum BandField
-{
-    gainField,
-    qField,
-    typeField,
-    slopeField
-};
+using Field = BandController::Field;
 
 constexpr float maxGainDb = 12.0f;
-using BandEdits::flatGainDb; // below it a band is unshaped, and a drag's end clears what is left
+constexpr float flatGainDb = BandController::flatGainDb; // below it a band is unshaped, and a drag's end clears what is left
 constexpr float instantCutPixels = 6.0f;
 constexpr double lowCutBelowHz = 60.0, highShelfAboveHz = 16000.0;
-constexpr float cutQ = 0.707f;
+constexpr float cutQ = 0.707f;                // the Q a band takes when it becomes a cut
 constexpr float qOctavesPerPlotHeight = 8.0f; // dragging down one plot height multiplies Q by 256
 constexpr float minGainForScale = 0.3f, minContributionForScale = 0.15f;
 constexpr float minGainScale = 0.2f, maxGainScale = 5.0f;
@@ -35,58 +29,8 @@ bool dragsQ (int type)
     return type == QuillonEngine::highCut || type == QuillonEngine::lowCut || type == QuillonEngine::notch || type == QuillonEngine::allPass;
 }
 
-/** Q that goes with a freshly chosen type: a third of an octave for bells and notches. */
-float defaultQForType (int type)
-{
-    return type == QuillonEngine::bell || type == QuillonEngine::notch ? ParameterLayout::defaultQ : cutQ;
-}
-
 double bandHz (int band) { return FrequencyTable::getBandTable()[static_cast<size_t> (band)].frequency; }
 } // namespace
-
-//==============================================================================
-juce::RangedAudioParameter* SorrelQuillonEditor::bandParameter (int band, int field) const
-{
-    if (band < 0 || band >= QuillonEngine::numBands)
-        return nullptr;
-
-    return bandParameters[static_cast<size_t> (band)][static_cast<size_t> (field)];
-}
-
-float SorrelQuillonEditor::parameterValue (juce::RangedAudioParameter* parameter, float fallback) const
-{
-    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : fallback;
-}
-
-void SorrelQuillonEditor::writeParameter (juce::RangedAudioParameter* parameter, float value)
-{
-    if (parameter == nullptr)
-        return;
-
-    // Inside a drag's or a turn's open gesture the write belongs to it; otherwise it gets a
-    // gesture of its own, so hosts in touch or latch automation record it.
-    if (gestures.isOpen (*parameter))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    else
-        BandEdits::writeWithGesture (parameter, value);
-}
-
-void SorrelQuillonEditor::setParameterDuringDrag (juce::RangedAudioParameter* parameter, float normalised)
-{
-    if (parameter == nullptr)
-        return;
-
-    gestures.begin (*parameter);
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-}
-
-void SorrelQuillonEditor::setAndFinishDragParameter (juce::RangedAudioParameter* parameter, float normalised)
-{
-    setParameterDuringDrag (parameter, normalised);
-
-    if (parameter != nullptr)
-        gestures.end (*parameter);
-}
 
 //==============================================================================
 int SorrelQuillonEditor::bandAt (juce::Point<float> position) const
@@ -137,42 +81,10 @@ void SorrelQuillonEditor::carryDragVisuals (int from, int to)
 int SorrelQuillonEditor::moveBandSettings (int from, int to)
 {
     curveSnap = true;
+    const int destination = bands.move (from, to, [this] (int band) { return isFreeBand (band); });
 
-    if (from < 0 || to < 0 || from >= QuillonEngine::numBands || to >= QuillonEngine::numBands || from == to)
+    if (destination == from)
         return from;
-
-    const int step = to > from ? 1 : -1;
-    int destination = to;
-
-    while (destination >= 0 && destination < QuillonEngine::numBands && ! isFreeBand (destination))
-        destination += step;
-
-    if (destination < 0 || destination >= QuillonEngine::numBands)
-        return from;
-
-    const float gain = parameterValue (bandParameter (from, gainField), 0.0f);
-    const float q = parameterValue (bandParameter (from, qField), ParameterLayout::defaultQ);
-    const int type = juce::roundToInt (parameterValue (bandParameter (from, typeField), 0.0f));
-    const float slope = parameterValue (bandParameter (from, slopeField), 0.0f);
-
-    BandEdits::writeWithGesture (bandParameter (from, gainField), 0.0f);
-    BandEdits::writeWithGesture (bandParameter (from, qField), ParameterLayout::defaultQ);
-    BandEdits::writeWithGesture (bandParameter (from, typeField), static_cast<float> (QuillonEngine::bell));
-    BandEdits::writeWithGesture (bandParameter (from, slopeField), 0.0f);
-    BandEdits::writeWithGesture (bandParameter (destination, gainField), gain);
-    BandEdits::writeWithGesture (bandParameter (destination, qField), q);
-    BandEdits::writeWithGesture (bandParameter (destination, typeField), static_cast<float> (type));
-    BandEdits::writeWithGesture (bandParameter (destination, slopeField), slope);
-
-    auto& display = processor.getDisplayEngine();
-    display.setBandFilterType (from, QuillonEngine::bell);
-    display.setBandGain (from, 0.0f);
-    display.setBandQ (from, ParameterLayout::defaultQ);
-    display.setBandSlope (from, 0.0f);
-    display.setBandFilterType (destination, type);
-    display.setBandGain (destination, gain);
-    display.setBandQ (destination, q);
-    display.setBandSlope (destination, slope);
 
     for (auto& anchor : anchors)
         if (anchor == from)
@@ -214,7 +126,7 @@ void SorrelQuillonEditor::mouseDown (const juce::MouseEvent& event)
 
     if (event.mods.isPopupMenu())
     {
-        writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (band));
+        bands.select (band);
         showFilterTypeMenu (band);
         return;
     }
@@ -225,11 +137,12 @@ void SorrelQuillonEditor::mouseDown (const juce::MouseEvent& event)
 void SorrelQuillonEditor::startDrag (int band, float mouseY)
 {
     dragBand = originBand = band;
+    bands.hold (band);
     hoverBand = -1;
     carryMarks.fill (false);
     dragStartY = mouseY;
     responseGenerationAtCarry = responseGenerationAtGainWrite = -1;
-    gestures.endAll();
+    bands.getGestures().endAll();
     updateVisualBandReadout();
 
     const auto& display = processor.getDisplayEngine();
@@ -247,11 +160,7 @@ void SorrelQuillonEditor::startDrag (int band, float mouseY)
         startCurveY = curveY >= 0.0f ? curveY : mouseY;
     }
 
-    auto* selected = processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand);
-
-    if (selected != nullptr)
-        setParameterDuringDrag (selected, selected->convertTo0to1 (static_cast<float> (band)));
-
+    bands.select (band, BandController::Gesture::during);
     repaintGraph();
 }
 
@@ -268,8 +177,6 @@ void SorrelQuillonEditor::mouseDrag (const juce::MouseEvent& event)
     else
         shapeGain (event);
 
-    auto& display = processor.getDisplayEngine();
-    display.setBandGain (dragBand, qDrag ? parameterValue (bandParameter (dragBand, gainField), 0.0f) : dragGain);
     responseGenerationAtGainWrite = responses.getGeneration();
     repaintGraph();
 }
@@ -287,16 +194,12 @@ bool SorrelQuillonEditor::tryInstantCut (float dy)
     if (type < 0)
         return false;
 
-    writeParameter (bandParameter (dragBand, typeField), static_cast<float> (type));
-    writeParameter (bandParameter (dragBand, qField), cutQ);
-    display.setBandFilterType (dragBand, type);
-    display.setBandQ (dragBand, cutQ);
+    bands.setType (dragBand, type);
 
     if (type == QuillonEngine::lowCut)
     {
         // The same drag goes on shaping the cut's Q.
-        writeParameter (bandParameter (dragBand, gainField), 0.0f);
-        display.setBandGain (dragBand, 0.0f);
+        bands.set (dragBand, Field::gain, 0.0f);
         qDrag = true;
         startQ = cutQ;
         dragStartY += dy;
@@ -344,9 +247,7 @@ void SorrelQuillonEditor::shapeGain (const juce::MouseEvent& event)
 
     if (destination < 0 || destination == dragBand)
     {
-        if (auto* gain = bandParameter (dragBand, gainField))
-            setParameterDuringDrag (gain, gain->convertTo0to1 (dragGain));
-
+        bands.set (dragBand, Field::gain, dragGain, BandController::Gesture::during);
         return;
     }
 
@@ -367,60 +268,19 @@ void SorrelQuillonEditor::shapeQ (const juce::MouseEvent& event, float dy)
         return;
     }
 
-    if (auto* parameter = bandParameter (dragBand, qField))
-        setParameterDuringDrag (parameter, parameter->convertTo0to1 (q));
-
-    processor.getDisplayEngine().setBandQ (dragBand, q);
+    bands.set (dragBand, Field::q, q, BandController::Gesture::during);
 }
 
 void SorrelQuillonEditor::carryTo (int destination, float mouseY)
 {
     const int from = dragBand;
-    auto& display = processor.getDisplayEngine();
-    const float q = parameterValue (bandParameter (from, qField), ParameterLayout::defaultQ);
-    const int type = juce::roundToInt (parameterValue (bandParameter (from, typeField), 0.0f));
-    const float slope = parameterValue (bandParameter (from, slopeField), 0.0f);
-    const float gain = qDrag ? parameterValue (bandParameter (from, gainField), 0.0f) : dragGain;
-    const float carriedQ = qDrag ? juce::jlimit (ParameterLayout::minQ, ParameterLayout::maxQ,
-                                                 startQ * std::pow (2.0f, qOctavesPerPlotHeight * (mouseY - dragStartY) / mapping.plot.getHeight()))
-                                 : q;
-
-    const auto finish = [this] (juce::RangedAudioParameter* parameter, float value) {
-        if (parameter != nullptr)
-            setAndFinishDragParameter (parameter, parameter->convertTo0to1 (value));
-    };
-    const auto during = [this] (juce::RangedAudioParameter* parameter, float value) {
-        if (parameter != nullptr)
-            setParameterDuringDrag (parameter, parameter->convertTo0to1 (value));
-    };
-
-    finish (bandParameter (from, gainField), 0.0f);
-    finish (bandParameter (from, qField), ParameterLayout::defaultQ);
-    finish (bandParameter (from, typeField), static_cast<float> (QuillonEngine::bell));
-    finish (bandParameter (from, slopeField), 0.0f);
-    display.setBandFilterType (from, QuillonEngine::bell);
-    display.setBandGain (from, 0.0f);
-    display.setBandQ (from, ParameterLayout::defaultQ);
-    display.setBandSlope (from, 0.0f);
 
     // The gesture goes on with whatever the mouse is shaping: gain, or Q for the cut types.
-    if (qDrag)
-    {
-        during (bandParameter (destination, qField), carriedQ);
-        finish (bandParameter (destination, gainField), gain);
-    }
-    else
-    {
-        during (bandParameter (destination, gainField), gain);
-        finish (bandParameter (destination, qField), q);
-    }
-
-    finish (bandParameter (destination, typeField), static_cast<float> (type));
-    finish (bandParameter (destination, slopeField), slope);
-    display.setBandFilterType (destination, type);
-    display.setBandGain (destination, gain);
-    display.setBandQ (destination, qDrag ? carriedQ : q);
-    display.setBandSlope (destination, slope);
+    const auto shaping = qDrag ? BandController::Shaping { Field::q, juce::jlimit (ParameterLayout::minQ, ParameterLayout::maxQ, startQ * std::pow (2.0f, qOctavesPerPlotHeight * (mouseY - dragStartY) / mapping.plot.getHeight())) }
+                               : BandController::Shaping { Field::gain, dragGain };
+    // The destination is the free band the pointer chose.
+    bands.move (
+        from, destination, [] (int) { return true; }, shaping);
 
     for (auto& anchor : anchors)
         if (anchor == from)
@@ -430,13 +290,13 @@ void SorrelQuillonEditor::carryTo (int destination, float mouseY)
     carryMarks[static_cast<size_t> (destination)] = false;
     carryDragVisuals (from, destination);
     dragBand = destination;
+    bands.hold (destination);
     updateVisualBandReadout();
     dragStartY = startCurveY = mouseY;
     ++carryGeneration;
     responseGenerationAtCarry = responses.getGeneration();
 
-    if (auto* selected = processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand))
-        setParameterDuringDrag (selected, selected->convertTo0to1 (static_cast<float> (destination)));
+    bands.select (destination, BandController::Gesture::during);
 }
 
 void SorrelQuillonEditor::mouseUp (const juce::MouseEvent& event)
@@ -470,17 +330,19 @@ void SorrelQuillonEditor::finishDrag()
 
     repaintGraph();
     dragBand = -1;
+    bands.release();
     syncKnobsToSelectedBand();
-    gestures.endAll();
+    bands.getGestures().endAll();
     carryMarks.fill (false);
     qDrag = false;
 }
 
 void SorrelQuillonEditor::cancelGraphDrag()
 {
-    gestures.endAll();
+    bands.getGestures().endAll();
     knobGesture = nullptr;
     hoverBand = dragBand = originBand = -1;
+    bands.release();
     carryMarks.fill (false);
     qDrag = false;
 }
@@ -494,10 +356,7 @@ void SorrelQuillonEditor::clearNearZeroGains()
         const float gain = display.getBandGain (band);
 
         if (gain != 0.0f && std::abs (gain) < flatGainDb)
-        {
-            writeParameter (bandParameter (band, gainField), 0.0f);
-            display.setBandGain (band, 0.0f);
-        }
+            bands.set (band, Field::gain, 0.0f);
     }
 }
 
@@ -540,15 +399,11 @@ void SorrelQuillonEditor::mouseDoubleClick (const juce::MouseEvent& event)
     if (band < 0)
         return;
 
-    writeParameter (bandParameter (band, gainField), 0.0f);
-    writeParameter (bandParameter (band, typeField), static_cast<float> (QuillonEngine::bell));
-    writeParameter (processor.getParameterState().getParameter (ParameterLayout::Ids::selectedBand), static_cast<float> (band));
-
     // The second press has begun a drag on this band, which the tick leaves to the graph:
-    // the drawn band is reset here, and the drag goes on from 0 dB.
-    auto& display = processor.getDisplayEngine();
-    display.setBandFilterType (band, QuillonEngine::bell);
-    display.setBandGain (band, 0.0f);
+    // the drawn band is reset here too, and the drag goes on from 0 dB.
+    bands.set (band, Field::gain, 0.0f);
+    bands.set (band, Field::type, static_cast<float> (QuillonEngine::bell));
+    bands.select (band);
 
     if (band == dragBand)
     {
@@ -568,8 +423,7 @@ void SorrelQuillonEditor::showFilterTypeMenu (int band)
     filterMenu = std::make_unique<RadialFilterMenu> (display.getBandType (band), roundedFreqString (bandHz (band)) + " Hz", lookAndFeel);
 
     filterMenu->onPick = [this, band] (int type) {
-        writeParameter (bandParameter (band, typeField), static_cast<float> (type));
-        writeParameter (bandParameter (band, qField), defaultQForType (type));
+        bands.setType (band, type);
         showParameterChanges();
         repaintGraph();
     };

@@ -3,6 +3,7 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "editor/PaintSupport.h"
+#include "editor/overlays/CardPainting.h"
 #include "presets/PresetManager.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
@@ -208,7 +209,7 @@ void SorrelQuillonEditor::dismissSavePresetOverlay (bool save)
 void SorrelQuillonEditor::paintSaveOverlay (juce::Graphics& g)
 {
     g.fillAll (black.withAlpha (veilAlpha));
-    paintOverlayCard (g, saveCardBounds);
+    CardPainting::paintCard (g, saveCardBounds, lookAndFeel);
 
     const auto title = juce::Rectangle<float> (saveCardBounds.getX() + 18.0f, saveCardBounds.getY() + 18.0f, saveCardWidth - 36.0f, 16.0f);
     g.setFont (lookAndFeel.getCustomLabelFont (11.0f));
@@ -232,7 +233,7 @@ void SorrelQuillonEditor::switchAbSlot (int slot)
 {
     auto& slots = processor.getAbSlots();
     const bool recalled = slots.switchTo (slot, processor.getParameterState());
-    processor.mirrorParametersToDisplayEngine();
+    bands.syncFromParameters (true);
     presets->adoptPresetNamedInState();
     abSwitch.showSlot (slots.getCurrentSlot());
 

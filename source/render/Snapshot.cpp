@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "editor/DisplayEnvironment.h"
 #include "editor/SorrelQuillonEditor.h"
+#include "editor/display/DisplayEnvironment.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
 #include "render/FileTarget.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/BandPicking.h"
+#include "editor/graph/BandPicking.h"
 
 // Which band the pointer means, from positions alone.
 

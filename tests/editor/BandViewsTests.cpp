@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "editor/BandEdits.h"
-#include "editor/BandListRow.h"
-#include "editor/BandStripColumn.h"
-#include "editor/SlopeSlideSwitch.h"
+#include "editor/bands/BandEdits.h"
+#include "editor/bands/BandListRow.h"
+#include "editor/bands/BandStripColumn.h"
+#include "editor/bands/SlopeSlideSwitch.h"
 #include "support/EditorRig.h"
 #include "support/ParameterAccess.h"
 
@@ -85,8 +85,11 @@ TEST (BandList, ListsShapedBandsAndEveryCut)
             expected.push_back (c.band);
     }
 
-    EXPECT_EQ (BandEdits::listedBands (&processor), expected);
-    EXPECT_TRUE (BandEdits::listedBands (nullptr).empty());
+    EXPECT_EQ (BandController (processor).listedBands(), expected);
+
+    BandListView withoutBands; // a view not yet given the bands lists nothing
+    withoutBands.refreshNow();
+    EXPECT_TRUE (withoutBands.getShownBands().empty());
 }
 
 TEST_F (BandViews, EmptyUntilABandIsShapedThenOneRowPerBand)
@@ -216,7 +219,7 @@ TEST_F (BandViews, ChoosingATypeWritesItsQ)
 
     for (const auto& c : cases)
     {
-        BandEdits::applyType (processor, 70, c.type);
+        editor().getBands().setType (70, c.type);
         EXPECT_EQ (parameterValue (processor, "bandType70"), static_cast<float> (c.type));
         EXPECT_NEAR (parameterValue (processor, "bandQ70"), c.q, 0.001f);
         EXPECT_EQ (processor.getDisplayEngine().getBandType (70), c.type);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/FilterIcon.h"
-#include "editor/RadialFilterMenu.h"
+#include "editor/graph/FilterIcon.h"
+#include "editor/graph/RadialFilterMenu.h"
 #include "support/EditorRig.h"
 #include "support/ParameterAccess.h"
 

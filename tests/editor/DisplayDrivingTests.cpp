@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "editor/DisplayEnvironment.h"
-#include "editor/FramePacer.h"
-#include "editor/HighlightLevels.h"
+#include "editor/display/DisplayEnvironment.h"
+#include "editor/display/FramePacer.h"
+#include "editor/graph/HighlightLevels.h"
 
 // Frame pacing with a clock handed in: when the graph repaints, and how highlights ease.
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/GraphMapping.h"
-#include "editor/ResponseCache.h"
+#include "editor/graph/GraphMapping.h"
+#include "editor/graph/ResponseCache.h"
 
 // The graph's axes and the response cache it draws its curve from.
 

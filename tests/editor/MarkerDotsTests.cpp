@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/MarkerDots.h"
+#include "editor/graph/MarkerDots.h"
 
 // Marker dots copied from cached pictures land where, and look as, dots painted in place.
 

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "dsp/FrequencyTable.h"
-#include "editor/BandListRow.h"
-#include "editor/BandStripColumn.h"
-#include "editor/FirstRunMarker.h"
-#include "editor/RadialFilterMenu.h"
+#include "editor/bands/BandListRow.h"
+#include "editor/bands/BandStripColumn.h"
+#include "editor/graph/RadialFilterMenu.h"
+#include "editor/overlays/FirstRunMarker.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
 #include "presets/PresetManager.h"
 #include "support/EditorRig.h"

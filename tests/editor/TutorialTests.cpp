@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/FrequencyTable.h"
-#include "editor/FirstRunMarker.h"
+#include "editor/overlays/FirstRunMarker.h"
 #include "presets/PresetManager.h"
 #include "support/EditorRig.h"
 #include "support/LockedFolder.h"
