@@ -336,11 +336,8 @@ void SorrelQuillonEditor::resized()
     presetBar.setBounds (layout.presetBar);
     tutorial.setBounds (layout.tutorial);
 
-    for (OverlayCard* card : { &saveVeil, static_cast<OverlayCard*> (&aboutCard), static_cast<OverlayCard*> (&quickStartCard) })
+    for (OverlayCard* card : { static_cast<OverlayCard*> (&saveCard), static_cast<OverlayCard*> (&aboutCard), static_cast<OverlayCard*> (&quickStartCard) })
         card->setBounds (getLocalBounds());
-
-    if (saveOverlayOpen)
-        placeSaveOverlay();
 
     updateStripVisibility();
     markGraphCachesStale();

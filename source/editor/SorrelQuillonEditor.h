@@ -24,6 +24,7 @@
 #include "editor/overlays/AboutCard.h"
 #include "editor/overlays/OverlayCard.h"
 #include "editor/overlays/QuickStartCard.h"
+#include "editor/overlays/SavePresetCard.h"
 #include "editor/overlays/TutorialOverlay.h"
 #include "editor/panels/LuskBandPanel.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
@@ -162,11 +163,11 @@ public:
     void showSavePresetDialog();
     /** Saves under the typed name when `save` (a blank name keeps the overlay open), then closes. */
     void dismissSavePresetOverlay (bool save);
-    bool isSaveOverlayOpen() const noexcept { return saveOverlayOpen; }
-    juce::Rectangle<float> getSaveCardBounds() const noexcept { return saveCardBounds; }
-    juce::TextEditor& getPresetNameEditor() noexcept { return presetNameEditor; }
-    juce::Button& getSavePresetButton() noexcept { return savePresetButton; }
-    juce::Button& getCancelPresetButton() noexcept { return cancelPresetButton; }
+    bool isSaveOverlayOpen() const noexcept { return saveCard.isOpen(); }
+    juce::Rectangle<float> getSaveCardBounds() const noexcept { return saveCard.getCardBounds(); }
+    juce::TextEditor& getPresetNameEditor() noexcept { return saveCard.getNameEditor(); }
+    juce::Button& getSavePresetButton() noexcept { return saveCard.getSaveButton(); }
+    juce::Button& getCancelPresetButton() noexcept { return saveCard.getCancelButton(); }
     PresetBar& getPresetBar() noexcept { return presetBar; }
     AbSwitch& getAbSwitch() noexcept { return abSwitch; }
     /** Stores the current sound in its slot and recalls `slot`; the editor follows what it recalls. */
@@ -244,7 +245,6 @@ private:
     void paintMarkers (juce::Graphics&);
     void paintDbScale (juce::Graphics&);
     void paintReadout (juce::Graphics&);
-    void paintSaveOverlay (juce::Graphics&);
     void paintControlPanel (juce::Graphics&);
     void paintBandwidthShading (juce::Graphics&);
     void paintCarryVisuals (juce::Graphics&);
@@ -277,12 +277,13 @@ private:
     /** After a preset load from the menu or the arrows. */
     void presetLoaded();
     void setUpSaveOverlay();
-    void placeSaveOverlay();
     void setUpAbSwitch();
     void applyInterfaceState();
     void setUpHelpButton();
     void setUpCards();
-    /** Opens a card over the editor: open menus close, so nothing stays above it. */
+    /** Open menus close, so nothing stays above a card. */
+    void closeMenus();
+    /** Opens a card over the editor. */
     void openCard (OverlayCard&);
     void setUpTutorial();
     std::vector<TutorialOverlay::Step> tutorialSteps();
@@ -322,14 +323,12 @@ private:
     juce::Slider mixKnob;
     juce::Label mixTitle, mixValue;
     PresetBar presetBar;
-    juce::TextEditor presetNameEditor;
-    juce::TextButton savePresetButton { "SAVE" }, cancelPresetButton { "CANCEL" };
     juce::TextButton listButton { juce::String::fromUTF8 ("\xe2\x89\xa1") };
     BandListView bandList;
     BandStripView bandStrip;
     ViewStyleSwitch viewStyleSwitch;
     TutorialOverlay tutorial;
-    OverlayCard saveVeil; // above everything while shown, as are the two cards
+    SavePresetCard saveCard { lookAndFeel }; // above everything while shown, as are the two cards
     AboutCard aboutCard { lookAndFeel };
     QuickStartCard quickStartCard { lookAndFeel };
     std::unique_ptr<RadialFilterMenu> filterMenu;
@@ -378,8 +377,6 @@ private:
     juce::uint32 lastRefusedResizeMs = 0;
     int attachGeneration = 0;
     double displayEngineRate = 0.0;
-    bool saveOverlayOpen = false;
-    juce::Rectangle<float> saveCardBounds;
     std::vector<int> presetMenuEntries; // list index of each preset menu item, by item ID - 1
     bool listShownBeforeTutorial = false, firstRunTutorialSuppressed = false;
     std::unique_ptr<juce::TooltipWindow> helpTooltips;

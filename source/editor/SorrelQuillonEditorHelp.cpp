@@ -73,10 +73,15 @@ void SorrelQuillonEditor::setUpCards()
     }
 }
 
-void SorrelQuillonEditor::openCard (OverlayCard& card)
+void SorrelQuillonEditor::closeMenus()
 {
     juce::PopupMenu::dismissAllActiveMenus();
     filterMenu.reset();
+}
+
+void SorrelQuillonEditor::openCard (OverlayCard& card)
+{
+    closeMenus();
     card.show();
 }
 

@@ -3,7 +3,6 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "editor/PaintSupport.h"
-#include "editor/overlays/CardPainting.h"
 #include "presets/PresetManager.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
@@ -12,11 +11,6 @@ using namespace PaintSupport;
 
 namespace
 {
-constexpr float saveCardWidth = 340.0f, saveCardHeight = 142.0f;
-constexpr float saveCardCentreY = 0.38f; // of the editor's height
-const juce::Rectangle<int> nameFieldBox { 18, 48, 304, 26 }, saveButtonBox { 236, 100, 86, 24 }, cancelButtonBox { 140, 100, 86, 24 };
-const juce::Colour fieldBackground { 0xFF0A0A0D }, fieldText { 0xFFE0E0E0 }, overlayButtonColour { 0xFF1A1A1E };
-constexpr float veilAlpha = 0.62f;
 constexpr int presetMenuItemHeight = 22;
 constexpr const char* abTooltip = "A/B \xe2\x80\x94 Two setting slots. Click the other letter to switch (current edits are kept). "
                                   "Right-click: copy current to the other slot";
@@ -34,39 +28,8 @@ void SorrelQuillonEditor::setUpPresetBar()
 
 void SorrelQuillonEditor::setUpSaveOverlay()
 {
-    const auto text = lookAndFeel.textColour;
-    presetNameEditor.setFont (lookAndFeel.getCustomLabelFont (13.0f));
-    presetNameEditor.setJustification (juce::Justification::centredLeft);
-    presetNameEditor.setColour (juce::TextEditor::backgroundColourId, fieldBackground);
-    presetNameEditor.setColour (juce::TextEditor::textColourId, fieldText);
-    presetNameEditor.setColour (juce::TextEditor::outlineColourId, text.withAlpha (0.35f));
-    presetNameEditor.setColour (juce::TextEditor::focusedOutlineColourId, text.withAlpha (0.7f));
-    presetNameEditor.setColour (juce::CaretComponent::caretColourId, text);
-    presetNameEditor.onReturnKey = [this] { dismissSavePresetOverlay (true); };
-    presetNameEditor.onEscapeKey = [this] { dismissSavePresetOverlay (false); };
-
-    savePresetButton.setColour (juce::TextButton::buttonColourId, overlayButtonColour);
-    savePresetButton.setColour (juce::TextButton::textColourOffId, text);
-    savePresetButton.setColour (juce::TextButton::textColourOnId, text);
-    savePresetButton.onClick = [this] { dismissSavePresetOverlay (true); };
-
-    cancelPresetButton.setColour (juce::TextButton::buttonColourId, overlayButtonColour);
-    cancelPresetButton.setColour (juce::TextButton::textColourOffId, lookAndFeel.textDimColour);
-    cancelPresetButton.setColour (juce::TextButton::textColourOnId, lookAndFeel.textDimColour);
-    cancelPresetButton.onClick = [this] { dismissSavePresetOverlay (false); };
-
-    // The veil takes every press: one outside the card cancels, and none changes anything beneath.
-    saveVeil.paintCard = [this] (juce::Graphics& g) { paintSaveOverlay (g); };
-    saveVeil.onPress = [this] (juce::Point<float> at) {
-        if (! saveCardBounds.contains (at))
-            dismissSavePresetOverlay (false);
-        else if (presetNameEditor.isShowing())
-            presetNameEditor.grabKeyboardFocus();
-    };
-    addChildComponent (saveVeil);
-    addChildComponent (presetNameEditor);
-    addChildComponent (savePresetButton);
-    addChildComponent (cancelPresetButton);
+    saveCard.onDismiss = [this] (bool save) { dismissSavePresetOverlay (save); };
+    addChildComponent (saveCard);
 }
 
 juce::PopupMenu SorrelQuillonEditor::buildPresetMenu()
@@ -143,34 +106,9 @@ void SorrelQuillonEditor::showSavePresetDialog()
     if (presets == nullptr)
         return;
 
-    presetNameEditor.setText (presets->getCurrentName(), false);
-    placeSaveOverlay();
-    saveOverlayOpen = true;
-    openCard (saveVeil);
-
-    for (juce::Component* c : { static_cast<juce::Component*> (&presetNameEditor), static_cast<juce::Component*> (&savePresetButton),
-                                static_cast<juce::Component*> (&cancelPresetButton) })
-    {
-        c->setVisible (true);
-        c->toFront (false);
-    }
-
-    if (presetNameEditor.isShowing())
-        presetNameEditor.grabKeyboardFocus();
-
-    presetNameEditor.selectAll();
+    closeMenus();
+    saveCard.open (presets->getCurrentName());
     repaint();
-}
-
-void SorrelQuillonEditor::placeSaveOverlay()
-{
-    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
-    saveCardBounds = { w / 2.0f - saveCardWidth / 2.0f, saveCardCentreY * h - saveCardHeight / 2.0f, saveCardWidth, saveCardHeight };
-    const auto corner = saveCardBounds.getPosition();
-    const auto at = [corner] (juce::Rectangle<int> box) { return box.toFloat().translated (corner.x, corner.y).toNearestInt(); };
-    presetNameEditor.setBounds (at (nameFieldBox));
-    savePresetButton.setBounds (at (saveButtonBox));
-    cancelPresetButton.setBounds (at (cancelButtonBox));
 }
 
 void SorrelQuillonEditor::dismissSavePresetOverlay (bool save)
@@ -180,12 +118,11 @@ void SorrelQuillonEditor::dismissSavePresetOverlay (bool save)
 
     if (save)
     {
-        const auto name = presetNameEditor.getText().trim();
+        const auto name = saveCard.getTypedName();
 
         if (name.isEmpty())
         {
-            if (presetNameEditor.isShowing())
-                presetNameEditor.grabKeyboardFocus();
+            saveCard.focusName();
             return;
         }
 
@@ -193,30 +130,13 @@ void SorrelQuillonEditor::dismissSavePresetOverlay (bool save)
         presets->saveUserPreset (name);
     }
 
-    saveOverlayOpen = false;
-    saveVeil.setVisible (false);
-    presetNameEditor.setVisible (false);
-    savePresetButton.setVisible (false);
-    cancelPresetButton.setVisible (false);
+    saveCard.close();
 
     if (isShowing())
         grabKeyboardFocus();
 
     presetBar.repaint();
     repaint();
-}
-
-void SorrelQuillonEditor::paintSaveOverlay (juce::Graphics& g)
-{
-    g.fillAll (black.withAlpha (veilAlpha));
-    CardPainting::paintCard (g, saveCardBounds, lookAndFeel);
-
-    const auto title = juce::Rectangle<float> (saveCardBounds.getX() + 18.0f, saveCardBounds.getY() + 18.0f, saveCardWidth - 36.0f, 16.0f);
-    g.setFont (lookAndFeel.getCustomLabelFont (11.0f));
-    g.setColour (black.withAlpha (0.4f));
-    g.drawText ("SAVE PRESET", title.translated (0.0f, 1.0f), juce::Justification::centredLeft, false);
-    g.setColour (lookAndFeel.textColour.withAlpha (0.92f));
-    g.drawText ("SAVE PRESET", title, juce::Justification::centredLeft, false);
 }
 
 //==============================================================================
