@@ -4,13 +4,10 @@
 #include "editor/SorrelQuillonEditor.h"
 
 #include "dsp/FrequencyTable.h"
-#include "editor/PaintSupport.h"
 #include "editor/overlays/FirstRunMarker.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
-
-using namespace PaintSupport;
 
 namespace
 {

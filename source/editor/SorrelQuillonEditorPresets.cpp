@@ -2,12 +2,9 @@
 
 #include "editor/SorrelQuillonEditor.h"
 
-#include "editor/PaintSupport.h"
 #include "presets/PresetManager.h"
 #include "processor/SorrelQuillonProcessor.h"
 #include "processor/StateProperties.h"
-
-using namespace PaintSupport;
 
 namespace
 {

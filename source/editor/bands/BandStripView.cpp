@@ -4,7 +4,6 @@
 #include "editor/bands/BandEdits.h"
 #include "editor/bands/BandStripColumn.h"
 #include "lookandfeel/QuillonLookAndFeel.h"
-#include "processor/ParameterLayout.h"
 
 namespace
 {
