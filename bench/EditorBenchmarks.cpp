@@ -117,7 +117,7 @@ void graphFrame (benchmark::State& state)
 {
     EditorBench bench;
     const auto scale = static_cast<float> (state.range (0));
-    const auto plot = bench.editor->getPlotBounds().getSmallestIntegerContainer();
+    const auto plot = bench.editor->getGraph().getPlotBounds().getSmallestIntegerContainer();
 
     for (auto _ : state)
     {
@@ -136,10 +136,10 @@ void dragStep (benchmark::State& state)
 {
     EditorBench bench;
     auto& editor = *bench.editor;
-    const auto plot = editor.getPlotBounds();
-    const float x = editor.freqToX (FrequencyTable::getBandTable()[62].frequency);
+    const auto plot = editor.getGraph().getPlotBounds();
+    const float x = editor.getGraph().getMapping().freqToX (FrequencyTable::getBandTable()[62].frequency);
     const juce::Point<float> start (x, plot.getCentreY());
-    editor.mouseDown (mouseEventAt (editor, start));
+    editor.getGraph().mouseDown (mouseEventAt (editor.getGraph(), start));
     const auto area = plot.getSmallestIntegerContainer();
     int step = 0;
 
@@ -147,11 +147,11 @@ void dragStep (benchmark::State& state)
     {
         // Up and down by a few decibels, as a hand moves.
         const auto to = start.translated (0.0f, -10.0f - static_cast<float> (step++ % 40));
-        editor.mouseDrag (mouseEventAt (editor, to, juce::ModifierKeys::leftButtonModifier, 1, start));
+        editor.getGraph().mouseDrag (mouseEventAt (editor.getGraph(), to, juce::ModifierKeys::leftButtonModifier, 1, start));
         benchmark::DoNotOptimize (editor.createComponentSnapshot (area));
     }
 
-    editor.mouseUp (mouseEventAt (editor, start, {}, 1, start));
+    editor.getGraph().mouseUp (mouseEventAt (editor.getGraph(), start, {}, 1, start));
 }
 
 /** An editor with 60 shaped bands and its band view shown (the list or the strip). */
@@ -210,7 +210,7 @@ void listDragStep (benchmark::State& state)
     auto& row = *editor.getBandList().getRow (10);
     const auto cell = BandListView::columnsFor (row.getLocalBounds())[3].getCentre().toFloat();
     row.mouseDown (mouseEventAt (row, cell));
-    const auto plot = editor.getPlotBounds().getSmallestIntegerContainer();
+    const auto plot = editor.getGraph().getPlotBounds().getSmallestIntegerContainer();
     int step = 0;
 
     for (auto _ : state)
@@ -441,18 +441,18 @@ void editorSoak (benchmark::State& state)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
 
             // A drag up and down on a band, as a user shapes it.
-            const auto plot = editor->getPlotBounds();
-            const juce::Point<float> band { editor->freqToX (FrequencyTable::getBandTable()[40 + cycles % 40].frequency), plot.getCentreY() };
-            editor->mouseDown (mouseEventAt (*editor, band));
+            const auto plot = editor->getGraph().getPlotBounds();
+            const juce::Point<float> band { editor->getGraph().getMapping().freqToX (FrequencyTable::getBandTable()[40 + cycles % 40].frequency), plot.getCentreY() };
+            editor->getGraph().mouseDown (mouseEventAt (editor->getGraph(), band));
 
             for (int step = 1; step <= 20; ++step)
             {
                 const auto at = band.translated (0.0f, -3.0f * static_cast<float> (step % 10));
-                editor->mouseDrag (mouseEventAt (*editor, at, juce::ModifierKeys::leftButtonModifier, 1, band));
+                editor->getGraph().mouseDrag (mouseEventAt (editor->getGraph(), at, juce::ModifierKeys::leftButtonModifier, 1, band));
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
             }
 
-            editor->mouseUp (mouseEventAt (*editor, band, {}, 1, band));
+            editor->getGraph().mouseUp (mouseEventAt (editor->getGraph(), band, {}, 1, band));
             editor->removeFromDesktop();
             bench.processor.editorBeingDeleted (editor.get());
             editor.reset();

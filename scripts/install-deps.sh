@@ -12,7 +12,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
   libgl1-mesa-dev mesa-common-dev libgl1-mesa-dri
   libflac-dev libogg-dev libvorbis-dev zlib1g-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool imagemagick
   lilv-utils lv2-dev jalv jackd2
   dpkg-dev file
   clang lld libclang-rt-14-dev clang-format

@@ -4,6 +4,7 @@ namespace
 {
 constexpr int headerHeight = 53;
 constexpr int sideMargin = 48;
+constexpr int seamWidth = 3; // the seam between a rack plate and the faceplate
 constexpr int normalGraphHeight = 445;
 constexpr int overlayBelowGraph = 97;
 constexpr int graphInsetX = 78 - sideMargin; // from the content's left edge
@@ -29,6 +30,7 @@ EditorLayout EditorLayout::compute (Rect bounds, bool overlay, bool listShown)
     const int hh = std::min (h, headerHeight);
     const int cw96 = max0 (w - 2 * sideMargin);
     l.header = { x + sideMargin, y, cw96, hh };
+    l.headerStrip = { x + sideMargin + seamWidth, y, max0 (cw96 - 2 * seamWidth), hh };
 
     const int gh = std::min (overlay ? h - overlayBelowGraph : normalGraphHeight, h - hh);
     l.graphArea = { x + sideMargin, y + hh, cw96, max0 (gh) };

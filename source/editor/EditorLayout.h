@@ -18,9 +18,10 @@ struct EditorLayout
 
     static constexpr int numBandKnobs = 4; // SELECT, GAIN, SLOPE, Q
 
-    Rect graphArea; // the graph with its frame
-    Rect graph;     // provisional: the graph painter stores the plot rectangle it draws
-    Rect header;    // the strip the tick repaints and the header menu listens to
+    Rect graphArea;   // the graph with its frame
+    Rect graph;       // provisional: the graph painter stores the plot rectangle it draws
+    Rect header;      // the strip the tick repaints and the header menu listens to
+    Rect headerStrip; // the printed strip inside it, between the rack plates' seams
     Rect presetBar;
     Rect active, iso, reset, list;
     Rect help, scale, overlayButton, viewStyle;

@@ -1,10 +1,9 @@
 #include "editor/SorrelQuillonEditor.h"
 
-#include <DazaZEData.h>
-
 #include "dsp/FrequencyTable.h"
 #include "editor/GuiScale.h"
-#include "editor/display/RepaintWatchdog.h"
+#include "editor/PaintSupport.h"
+#include "editor/overlays/FirstRunMarker.h"
 #include "presets/PresetManager.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
@@ -12,19 +11,16 @@
 
 namespace
 {
-constexpr int tickIntervalMs = 33;   // about 30 Hz
 constexpr int scaleFollowTicks = 10; // the standalone re-checks its display this often
 constexpr float scaleTolerance = 0.01f;
 constexpr float editorEqMode = 0.8f; // normalised: mode 4 of 0..5, Rovedi Clean
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double rateTolerance = 0.5;
 constexpr juce::uint32 refusedResizeIntervalMs = 500;
+constexpr int tooltipDelayMs = 350;
+constexpr int firstRunDelayMs = 450;                                // the first editor ever opened starts the tutorial after this
 constexpr juce::uint32 displayBlockSize = 512, displayChannels = 2; // the display engine never processes
 const juce::Colour windowBackground { 0xFF08080A };
-
-// The eleven fill colours of the logo artwork; all of them become the text colour.
-constexpr std::array<juce::uint32, 11> logoColours { 0xFFF1F093, 0xFFE8DB7D, 0xFFEFEB8D, 0xFFE3D275, 0xFFCCA54D, 0xFFCAA146,
-                                                     0xFFD9BC62, 0xFFD1B056, 0xFFDEC76D, 0xFFEADD80, 0xFF595A5B };
 
 enum HeaderMenuIds
 {
@@ -41,31 +37,26 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
 {
     auto& parameters = processor.getParameterState();
     auto& state = parameters.state;
-    selectedBandParam = parameters.getRawParameterValue (ParameterLayout::Ids::selectedBand);
-
     overlayMode = static_cast<bool> (state.getProperty (StateProperties::luskOverlay, false));
 
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
     setSize (designWidth, designHeight);
 
-    anchors = FrequencyTable::stripDefaultBands();
-    setUpBandKnobs();
-    setUpButtons();
+    setUpGraph();
+    setUpControls();
 
     // A new editor shows slot A first and slides to the processor's slot.
-    abSwitch.showSlot (processor.getAbSlots().getCurrentSlot());
+    controls.getAbSwitch().showSlot (processor.getAbSlots().getCurrentSlot());
 
     const bool helpMode = static_cast<bool> (state.getProperty (StateProperties::helpMode, false));
-    helpButton.setToggleState (helpMode, juce::dontSendNotification);
+    controls.getHelpButton().setToggleState (helpMode, juce::dontSendNotification);
     setHelpMode (helpMode, false);
 
     const auto storedScale = static_cast<float> (static_cast<double> (state.getProperty (StateProperties::guiScale, 1.0)));
 
     if (std::abs (storedScale - 1.0f) > scaleTolerance)
         applyGuiScale (storedScale, false);
-
-    setUpMixKnob();
 
     // The editor has no control for the EQ mode: it always opens in Rovedi Clean.
     if (auto* mode = parameters.getParameter (ParameterLayout::Ids::eqMode))
@@ -76,80 +67,57 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
 
     presets->adoptPresetNamedInState();
 
-    setUpPresetBar();
+    setUpHeader();
 
-    auto* undo = parameters.undoManager;
-
-    if (auto* select = parameters.getParameter (ParameterLayout::Ids::selectedBand))
-        selectAttachment = std::make_unique<juce::SliderParameterAttachment> (*select, bandKnobs[selectKnob], undo);
-
-    if (auto* mix = parameters.getParameter (ParameterLayout::Ids::mix))
-        mixAttachment = std::make_unique<juce::SliderParameterAttachment> (*mix, mixKnob, undo);
-
-    if (auto* active = parameters.getParameter (ParameterLayout::Ids::active))
-        activeAttachment = std::make_unique<juce::ButtonParameterAttachment> (*active, activeSwitch, undo);
-
-    lastSelectValue = static_cast<int> (bandKnobs[selectKnob].getValue());
-    configureEditKnobs();
     setUpSaveOverlay();
-
-    setUpListButton();
     setUpBandViews();
 
-    logo = juce::Drawable::createFromImageData (DazaZEData::wren_logo_svg, DazaZEData::wren_logo_svgSize);
-
-    if (logo != nullptr)
-        for (auto colour : logoColours)
-            logo->replaceColour (juce::Colour (colour), lookAndFeel.textColour);
-
-    mark = juce::ImageFileFormat::loadFrom (DazaZEData::wren_mark_png, DazaZEData::wren_mark_pngSize);
     setWantsKeyboardFocus (true);
     setUpTutorial();
     setUpCards();
 
-    setUpOpenGL();
-    startTimer (tickIntervalMs);
-    vblank = std::make_unique<juce::VBlankAttachment> (this, [this] { ++vblankCount; driveDisplayFrame(); });
-    watchdog = std::make_unique<RepaintWatchdog> (*this);
+    displayDriver.onFrame = [this] { graph.frame (juce::Time::getMillisecondCounterHiRes()); };
+    displayDriver.onTick = [this] { tick(); };
+    displayDriver.onSoftwareFallback = [this] {
+        graph.setOpenGLContext (nullptr);
+        markGraphCachesStale();
+        repaint();
+    };
+    displayDriver.start();
+    graph.setOpenGLContext (displayDriver.getOpenGLContext());
     repaint();
 }
 
 SorrelQuillonEditor::~SorrelQuillonEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
-
-    if (openGL != nullptr)
-        openGL->detach();
-
-    // Closing the editor never leaves a band soloed.
-    if (isolateLatch)
-        processor.isolateRequested.store (false);
-
+    displayDriver.stop();
     bands.getGestures().endAll();
-
-    // A knob destroyed under the hand reports the end of its drag; by then the editor is gone.
-    for (auto& knob : bandKnobs)
-        knob.onDragStart = knob.onDragEnd = knob.onValueChange = nullptr;
-
-    vblank.reset();
-    watchdog.reset();
-    stopTimer();
     setLookAndFeel (nullptr);
 }
 
 //==============================================================================
-int SorrelQuillonEditor::getShownBand() const noexcept
+void SorrelQuillonEditor::setUpGraph()
 {
-    if (dragBand >= 0)
-        return dragBand;
-
-    return juce::jlimit (0, QuillonEngine::numBands - 1, static_cast<int> (selectedBandParam->load()));
+    graph.isListDragging = [this] { return bandList.isDragging(); };
+    graph.isStripDragging = [this] { return bandStrip.isDragging(); };
+    graph.onShownBandChanged = [this] { controls.showShownBand(); };
+    graph.onDragEnded = [this] { controls.syncKnobsToShownBand(); };
+    graph.onParametersWritten = [this] { showParameterChanges(); };
+    addAndMakeVisible (graph);
+    graph.toBack(); // below every control, as the graph is drawn
 }
 
-void SorrelQuillonEditor::timerCallback()
+void SorrelQuillonEditor::cancelInteraction()
 {
-    if (dragBand < 0)
-        syncKnobsToSelectedBand();
+    graph.cancelDrag();
+    controls.forgetKnobGesture();
+}
+
+void SorrelQuillonEditor::tick()
+{
+    if (graph.getInteraction().getDragBand() < 0)
+        controls.syncKnobsToShownBand();
 
     // The editor sits inside the standalone's window, never on the desktop itself.
     if (isStandalone (processor) && tickCount % scaleFollowTicks == 0 && getPeer() != nullptr)
@@ -162,16 +130,17 @@ void SorrelQuillonEditor::timerCallback()
             applyGuiScale (target, false);
     }
 
-    updateVisualBandReadout();
-    updateValueReadouts();
+    controls.showShownBand();
+    controls.updateValueReadouts();
     syncDisplayEngine();
-    checkOpenGLStarted();
+    bandList.tick();
+    bandStrip.tick();
 
     if (tutorial.isVisible())
         tutorial.holdKeyboardFocus();
 
-    if (++tickCount % 2 == 1 && ! isInteracting())
-        repaint (layout.header);
+    if (++tickCount % 2 == 1 && ! graph.isInteracting())
+        header.repaint();
 }
 
 void SorrelQuillonEditor::syncDisplayEngine()
@@ -184,7 +153,7 @@ void SorrelQuillonEditor::syncDisplayEngine()
     if (std::abs (rate - displayEngineRate) > rateTolerance)
     {
         display.prepare ({ rate, displayBlockSize, displayChannels });
-        responses.invalidate();
+        graph.invalidateResponses();
         displayEngineRate = rate;
         prepared = true;
     }
@@ -192,13 +161,56 @@ void SorrelQuillonEditor::syncDisplayEngine()
     // The band being dragged on the graph is the graph's to set; the tutorial's demonstration
     // bands are drawn until it ends them.
     if (bands.syncFromParameters (prepared))
-        repaintGraph();
+        graph.repaintGraph();
 }
 
 void SorrelQuillonEditor::showParameterChanges()
 {
     if (bands.syncFromParameters())
-        repaintGraph();
+        graph.repaintGraph();
+}
+
+//==============================================================================
+//==============================================================================
+bool SorrelQuillonEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    // Tab is the LIST button: it also takes the editor out of overlay mode.
+    if (key.getKeyCode() == juce::KeyPress::tabKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        setListShown (! listShown);
+        return true;
+    }
+
+    // S acts when it goes down (keyStateChanged), once however long it is held.
+    const auto character = key.getTextCharacter();
+    const int code = key.getKeyCode();
+    const bool isS = character == 's' || character == 'S' || code == 's' || code == 'S';
+    return isS && ! mods.isCtrlDown() && ! mods.isAltDown() && ! mods.isCommandDown();
+}
+
+bool SorrelQuillonEditor::keyStateChanged (bool)
+{
+    const bool down = juce::KeyPress::isKeyCurrentlyDown ('s') || juce::KeyPress::isKeyCurrentlyDown ('S');
+    const bool toggles = down && ! sKeyLatch;
+    handleIsolateKey (down);
+    return toggles;
+}
+
+void SorrelQuillonEditor::handleIsolateKey (bool down)
+{
+    if (! down)
+    {
+        sKeyLatch = false;
+        return;
+    }
+
+    if (! sKeyLatch)
+    {
+        sKeyLatch = true;
+        controls.toggleIsolate();
+    }
 }
 
 //==============================================================================
@@ -207,38 +219,34 @@ void SorrelQuillonEditor::parentHierarchyChanged()
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         top->setColour (juce::ResizableWindow::backgroundColourId, windowBackground);
 
-    ++attachGeneration;
     bool onWindow = false;
 
     for (auto* c = static_cast<juce::Component*> (this); c != nullptr; c = c->getParentComponent())
         if (c->isOnDesktop() && c->getPeer() != nullptr)
             onWindow = true;
 
+    displayDriver.windowChanged (onWindow);
+
     if (onWindow)
     {
-        if (openGL != nullptr && openGL->getRawContext() == nullptr)
-            openGLShownSinceMs = juce::Time::getMillisecondCounterHiRes();
-
         markGraphCachesStale();
         repaint();
-        schedulePostAttachRepaints (attachGeneration);
         return;
     }
 
     // Off the window: no gesture may stay open in the host, no drag may linger.
-    openGLShownSinceMs = -1.0;
-    cancelGraphDrag();
-    graphBackground = graphInterior = curveImage = headerStrip = {};
-    plates = {};
+    cancelInteraction();
+    graph.releaseImages();
+    header.releaseImages();
+    rack.release();
     markGraphCachesStale();
 }
 
 void SorrelQuillonEditor::markGraphCachesStale()
 {
-    graphBackgroundValid = false;
-    platesValid = false;
-    curveImageGeneration = -1;
-    headerStripScale = 0.0f;
+    graph.markCachesStale();
+    rack.markStale();
+    header.markCachesStale();
 }
 
 //==============================================================================
@@ -292,7 +300,7 @@ void SorrelQuillonEditor::showScaleMenu()
     for (const auto& item : GuiScale::menuItems (limit, currentScale))
         menu.addItem (item.percent, juce::String (item.percent) + "%", true, item.ticked);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (scaleButton),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (controls.getScaleButton()),
                         [weak = juce::WeakReference<SorrelQuillonEditor> (this)] (int percent) {
                             if (weak != nullptr && percent > 0)
                                 weak->applyGuiScale (static_cast<float> (percent) / 100.0f, true);
@@ -300,6 +308,16 @@ void SorrelQuillonEditor::showScaleMenu()
 }
 
 //==============================================================================
+void SorrelQuillonEditor::paint (juce::Graphics& g)
+{
+    // The graph's frame is opaque inside its rounded corners, and the header strip is opaque:
+    // nothing beneath them is drawn.
+    juce::Graphics::ScopedSaveState state (g);
+    g.excludeClipRegion (PaintSupport::opaqueGraphInterior (layout.graphArea));
+    g.excludeClipRegion (layout.headerStrip);
+    rack.paint (g, getLocalBounds());
+}
+
 void SorrelQuillonEditor::resized()
 {
     // On a window the design keeps its size; off screen (a snapshot) any size may be drawn.
@@ -307,33 +325,17 @@ void SorrelQuillonEditor::resized()
         refuseResize();
 
     layout = EditorLayout::compute (getLocalBounds(), overlayMode, listShown);
-    mapping.plot = layout.graph.toFloat();
+    graph.setBounds (getLocalBounds());
+    graph.setArea (layout.graphArea, layout.graph);
+    graph.setBandPanelArea (overlayMode ? layout.bandPanel : juce::Rectangle<int>());
 
-    for (size_t i = 0; i < bandKnobs.size(); ++i)
-    {
-        const auto& slot = layout.knobs[i];
-        knobTitles[i].setBounds (slot.title);
-        bandKnobs[i].setBounds (slot.knob);
-        knobValues[i].setBounds (slot.value);
-    }
-
-    activeSwitch.setBounds (layout.active);
-    isoButton.setBounds (layout.iso);
-    resetButton.setBounds (layout.reset);
-    listButton.setBounds (layout.list);
-    scaleButton.setBounds (layout.scale);
-    overlayButton.setBounds (layout.overlayButton);
-    mixTitle.setBounds (layout.mixTitle);
-    mixKnob.setBounds (layout.mixKnob);
-    mixValue.setBounds (layout.mixValue);
-    bandPanel.setBounds (layout.bandPanel);
-    bandPanel.setVisible (layout.bandPanelVisible);
+    controls.setBounds (getLocalBounds());
+    controls.setLayout (layout, overlayMode);
     bandList.setBounds (layout.bandViews);
     bandStrip.setBounds (layout.bandViews);
     viewStyleSwitch.setBounds (layout.viewStyle);
-    helpButton.setBounds (layout.help);
-    abSwitch.setBounds (layout.abSwitch);
-    presetBar.setBounds (layout.presetBar);
+    header.setBounds (layout.header);
+    header.setLayout (layout.headerStrip, layout.presetBar);
     tutorial.setBounds (layout.tutorial);
 
     for (OverlayCard* card : { static_cast<OverlayCard*> (&saveCard), static_cast<OverlayCard*> (&aboutCard), static_cast<OverlayCard*> (&quickStartCard) })
@@ -410,6 +412,7 @@ void SorrelQuillonEditor::setScaleFactor (float hostDisplayScale)
 void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
 {
     currentScale = GuiScale::clamp (scale, GuiScale::limit (isStandalone (processor), maxScaleForCurrentDisplay()));
+    graph.setInterfaceScale (currentScale);
 
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
     {
@@ -435,4 +438,415 @@ void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
         processor.getParameterState().state.setProperty (StateProperties::guiScale, static_cast<double> (currentScale), nullptr);
 
     repaint();
+}
+
+// The control panel's wiring, the band list and strip, and the panel's modes: LIST, OVERLAY
+// and the band view style.
+//==============================================================================
+void SorrelQuillonEditor::setUpControls()
+{
+    controls.onBandEdited = [this] { graph.repaintGraph(); };
+    controls.moveBand = [this] (int from, int to) { return graph.moveBand (from, to); };
+    controls.onShadingChanged = [this] { updateBandwidthShading(); };
+    controls.getResetButton().onClick = [this] { resetAllBands(); };
+    controls.getListButton().onClick = [this] { listClicked(); };
+    controls.getOverlayButton().setToggleState (overlayMode, juce::dontSendNotification);
+    controls.getOverlayButton().onClick = [this] { overlayClicked(); };
+    controls.getScaleButton().onClick = [this] { showScaleMenu(); };
+    controls.getHelpButton().onClick = [this] { setHelpMode (controls.getHelpButton().getToggleState(), true); };
+    controls.getAbSwitch().onSwitch = [this] (int slot) { switchAbSlot (slot); };
+    controls.getAbSwitch().onCopy = [this] { copyAbSlot(); };
+    addAndMakeVisible (controls);
+}
+
+void SorrelQuillonEditor::updateStripVisibility()
+{
+    controls.setKnobsVisible (! listShown);
+    bandStrip.setVisible (listShown && stripStyle);
+    bandList.setVisible (listShown && ! stripStyle);
+    viewStyleSwitch.setVisible (listShown && ! overlayMode);
+
+    if (listShown && stripStyle)
+        bandStrip.refreshNow();
+    else if (listShown)
+        bandList.refreshNow();
+}
+
+void SorrelQuillonEditor::setUpBandViews()
+{
+    const auto wire = [this] (auto& view) {
+        view.bands = &bands;
+        view.lookAndFeel = &lookAndFeel;
+        view.getSelectedBand = [this] { return bands.shownBand(); };
+        view.onSelectBand = [this] (int band) {
+            // Each press and wheel step in a view asks; only a change reaches the host.
+            if (band == bands.shownBand())
+                return;
+
+            bands.select (band);
+            graph.repaintGraph();
+        };
+        view.onBandEdited = [this] (int) { graph.redrawCurve(); };
+        view.moveBand = [this] (int from, int to) {
+            const int landed = graph.moveBand (from, to);
+
+            if (landed != from)
+                bands.select (landed);
+
+            graph.redrawCurve();
+            return landed;
+        };
+        addChildComponent (view);
+    };
+
+    wire (bandList);
+    wire (bandStrip);
+
+    stripStyle = static_cast<bool> (processor.getParameterState().state.getProperty (StateProperties::bandViewStyle, true));
+    viewStyleSwitch.setStripStyle (stripStyle);
+    viewStyleSwitch.onToggle = [this] (bool strip) { viewStyleChosen (strip); };
+    addChildComponent (viewStyleSwitch);
+}
+
+void SorrelQuillonEditor::viewStyleChosen (bool strip)
+{
+    stripStyle = strip;
+    processor.getParameterState().state.setProperty (StateProperties::bandViewStyle, strip, nullptr);
+
+    if (! listShown)
+    {
+        listShown = true;
+        controls.getListButton().setToggleState (true, juce::dontSendNotification);
+    }
+
+    updateStripVisibility();
+    resized();
+    repaint (layout.bandViews.expanded (24, 30));
+}
+
+//==============================================================================
+void SorrelQuillonEditor::resetAllBands()
+{
+    bands.resetAll();
+    graph.resetAnchors();
+    repaint();
+}
+
+void SorrelQuillonEditor::listClicked()
+{
+    if (overlayMode && controls.getListButton().getToggleState())
+    {
+        overlayMode = false;
+        controls.getOverlayButton().setToggleState (false, juce::dontSendNotification);
+        processor.getParameterState().state.setProperty (StateProperties::luskOverlay, false, nullptr);
+        markGraphCachesStale();
+        repaint();
+    }
+
+    listShown = controls.getListButton().getToggleState();
+    updateStripVisibility();
+    resized();
+    repaint();
+}
+
+void SorrelQuillonEditor::overlayClicked()
+{
+    const bool on = controls.getOverlayButton().getToggleState();
+
+    if (on && listShown)
+    {
+        listShown = false;
+        controls.getListButton().setToggleState (false, juce::dontSendNotification);
+        updateStripVisibility();
+    }
+
+    overlayMode = on;
+    controls.getOverlayButton().setToggleState (on, juce::dontSendNotification);
+    processor.getParameterState().state.setProperty (StateProperties::luskOverlay, on, nullptr);
+    markGraphCachesStale();
+    resized();
+    repaint();
+}
+
+void SorrelQuillonEditor::updateBandwidthShading()
+{
+    using Bandwidth = GraphView::Bandwidth;
+    graph.setBandwidthShading (controls.isIsolating() ? Bandwidth::isolated : (controls.isTurningQ() ? Bandwidth::turning : Bandwidth::hidden));
+}
+
+// Presets, the save card, and A/B.
+//==============================================================================
+void SorrelQuillonEditor::setUpHeader()
+{
+    header.setPresetManager (presets.get());
+    header.onSave = [this] { showSavePresetDialog(); };
+    header.onPresetLoaded = [this] { presetLoaded(); };
+    header.onHeaderMenu = [this] { showHeaderMenu(); };
+    addAndMakeVisible (header);
+}
+
+void SorrelQuillonEditor::setUpSaveOverlay()
+{
+    saveCard.onDismiss = [this] (bool save) { dismissSavePresetOverlay (save); };
+    addChildComponent (saveCard);
+}
+
+void SorrelQuillonEditor::presetLoaded()
+{
+    // A different sound under the hand: no drag or carry of the last one survives.
+    cancelInteraction();
+    showParameterChanges();
+    repaint();
+    header.getPresetBar().repaint();
+}
+
+void SorrelQuillonEditor::showSavePresetDialog()
+{
+    if (presets == nullptr)
+        return;
+
+    closeMenus();
+    saveCard.open (presets->getCurrentName());
+    repaint();
+}
+
+void SorrelQuillonEditor::dismissSavePresetOverlay (bool save)
+{
+    if (presets == nullptr)
+        return;
+
+    if (save)
+    {
+        const auto name = saveCard.getTypedName();
+
+        if (name.isEmpty())
+        {
+            saveCard.focusName();
+            return;
+        }
+
+        // A failed write leaves the previous name, list and files as they were.
+        presets->saveUserPreset (name);
+    }
+
+    saveCard.close();
+
+    if (isShowing())
+        grabKeyboardFocus();
+
+    header.getPresetBar().repaint();
+    repaint();
+}
+
+//==============================================================================
+void SorrelQuillonEditor::switchAbSlot (int slot)
+{
+    auto& slots = processor.getAbSlots();
+    const bool recalled = slots.switchTo (slot, processor.getParameterState());
+    bands.syncFromParameters (true);
+    presets->adoptPresetNamedInState();
+    controls.getAbSwitch().showSlot (slots.getCurrentSlot());
+
+    if (recalled)
+        applyInterfaceState();
+
+    cancelInteraction();
+    showParameterChanges();
+    graph.invalidateResponses();
+    repaint();
+    header.getPresetBar().repaint();
+}
+
+void SorrelQuillonEditor::copyAbSlot() { processor.getAbSlots().copyToOther (processor.getParameterState()); }
+
+void SorrelQuillonEditor::applyInterfaceState()
+{
+    // A recalled slot brings its own overlay mode, band view style and scale.
+    const auto& state = processor.getParameterState().state;
+    const bool overlay = static_cast<bool> (state.getProperty (StateProperties::luskOverlay, false));
+    const bool strip = static_cast<bool> (state.getProperty (StateProperties::bandViewStyle, true));
+
+    if (strip != stripStyle)
+    {
+        stripStyle = strip;
+        viewStyleSwitch.setStripStyle (strip);
+    }
+
+    if (overlay != overlayMode)
+    {
+        controls.getOverlayButton().setToggleState (overlay, juce::dontSendNotification);
+        overlayClicked();
+    }
+
+    const auto scale = static_cast<float> (static_cast<double> (state.getProperty (StateProperties::guiScale, 1.0)));
+
+    if (std::abs (scale - currentScale) > 0.01f)
+        applyGuiScale (scale, false);
+
+    updateStripVisibility();
+    resized();
+}
+
+// Teaching aids: the guided tutorial, hover help (the "?" latch) and the cards.
+//==============================================================================
+void SorrelQuillonEditor::setHelpMode (bool on, bool persist)
+{
+    if (on)
+    {
+        if (helpTooltips == nullptr)
+        {
+            helpTooltips = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+            helpTooltips->setAlwaysOnTop (true);
+        }
+    }
+    else
+    {
+        helpTooltips.reset();
+    }
+
+    if (persist)
+        processor.getParameterState().state.setProperty (StateProperties::helpMode, on, nullptr);
+}
+
+void SorrelQuillonEditor::setUpCards()
+{
+    // "Click anywhere to close": the press closes the card and goes no further.
+    for (OverlayCard* card : { static_cast<OverlayCard*> (&aboutCard), static_cast<OverlayCard*> (&quickStartCard) })
+    {
+        card->onPress = [this, card] (juce::Point<float>) {
+            card->setVisible (false);
+
+            if (isShowing())
+                grabKeyboardFocus();
+        };
+        addChildComponent (*card);
+    }
+}
+
+void SorrelQuillonEditor::closeMenus()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    graph.closeFilterTypeMenu();
+}
+
+void SorrelQuillonEditor::openCard (OverlayCard& card)
+{
+    closeMenus();
+    card.show();
+}
+
+void SorrelQuillonEditor::showAbout() { openCard (aboutCard); }
+
+void SorrelQuillonEditor::showQuickStart() { openCard (quickStartCard); }
+
+//==============================================================================
+void SorrelQuillonEditor::setUpTutorial()
+{
+    demo.onBandsChanged = [this] {
+        if (listShown)
+            updateStripVisibility();
+
+        graph.redrawCurve();
+    };
+    demo.onEnded = [this] { graph.invalidateResponses(); };
+    tutorial.setLookAndFeelPointer (&lookAndFeel);
+    tutorial.setSteps (tutorialSteps());
+    tutorial.onClose = [this] { tutorialFinished(); };
+    addChildComponent (tutorial);
+
+    if (FirstRunMarker::exists())
+        return;
+
+    juce::Timer::callAfterDelay (firstRunDelayMs, [weak = juce::WeakReference<SorrelQuillonEditor> (this)] {
+        if (weak != nullptr && ! weak->firstRunTutorialSuppressed)
+            weak->startTutorial();
+    });
+}
+
+std::vector<TutorialOverlay::Step> SorrelQuillonEditor::tutorialSteps()
+{
+    const auto graphSpot = [this] { return layout.graphArea.reduced (6); };
+    const auto endDemo = [this] { demo.end(); };
+
+    return {
+        { "121 bands. Zero phase problems.",
+          "Using physics, we calculated how sound travels through space and chose the exact frequencies that align with it. The result: none of the "
+          "phase problems of typical digital EQs - no hollowness, no weak low end, no lost dynamics. Just musicality.",
+          graphSpot,
+          endDemo,
+          {} },
+        { "Work the graph",
+          "Click to select, drag to shape - like this boost. Drag sideways to move a band (it carries its settings and hops over others). "
+          "Right-click a band for filter types.",
+          graphSpot,
+          [this] { demo.end(); demo.showBell(); },
+          {} },
+        { "Instant cuts",
+          "Drag DOWN below 60 Hz for a rumble-killing Low Cut, or grab the top above 16 kHz for a High Shelf - down to tuck the air, up to lift it. "
+          "Both are on screen now.",
+          graphSpot,
+          [this] { demo.end(); demo.showBell(); demo.showCuts(); },
+          {} },
+        { "A / B",
+          "Two full setting slots. Click the other letter to compare instantly; right-click copies your current sound across.",
+          [this] { return controls.getAbSwitch().getBounds().expanded (8); },
+          {},
+          {} },
+        { "The band controls",
+          "SELECT moves through bands (and carries a shaped one with it). GAIN, SLOPE and Q sculpt whichever band is selected.",
+          [this] { return controls.getBandKnob (ControlPanel::selectKnob).getBounds().getUnion (controls.getBandKnob (ControlPanel::qKnob).getBounds()).expanded (8, 22); },
+          [this] { if (listShown) setListShown (false); },
+          {} },
+        { "The band list",
+          "Press TAB - or this button - and every band becomes an editable row: click one to select it, drag its numbers, switch type in place. "
+          "Prefer knobs? The little switch flips it into a console channel strip - same bands, two lenses.",
+          [this] { return controls.getListButton().getBounds().expanded (6); },
+          [this] { if (! listShown) setListShown (true); },
+          [this] { return listShown ? layout.bandViews.expanded (8) : juce::Rectangle<int>(); } },
+        { "Isolate",
+          "ISO - or the S key - auditions the selected band by itself. Press it again to come back.",
+          [this] { return controls.getIsoButton().getBounds().expanded (6); },
+          {},
+          {} },
+        { "Help & size",
+          "Latch ? and hover anything for an explanation. The arrows resize the whole plugin for your display.",
+          [this] { return controls.getHelpButton().getBounds().getUnion (controls.getScaleButton().getBounds()).expanded (6); },
+          {},
+          {} },
+        { "This menu",
+          "Right-click the header any time for Help (Quick Start and this tutorial) and UI Scale.",
+          [this] { return juce::Rectangle<int> (48, 0, getWidth() - 96, 50); },
+          {},
+          {} },
+    };
+}
+
+void SorrelQuillonEditor::startTutorial()
+{
+    if (tutorial.isVisible())
+        return;
+
+    listShownBeforeTutorial = listShown;
+    tutorial.setBounds (getLocalBounds());
+    tutorial.start();
+}
+
+void SorrelQuillonEditor::tutorialFinished()
+{
+    demo.end();
+
+    if (listShown != listShownBeforeTutorial)
+        setListShown (listShownBeforeTutorial);
+
+    // Failing to write it only means the tour is offered again next time.
+    FirstRunMarker::write();
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void SorrelQuillonEditor::setListShown (bool shown)
+{
+    controls.getListButton().setToggleState (shown, juce::dontSendNotification);
+    listClicked();
 }

@@ -225,7 +225,7 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
     editor->setSize (options.width, options.height);
 
     if (options.bandView != Options::BandView::none)
-        editor->getListButton().triggerClick(); // delivered by the first frame's message loop
+        editor->getControls().getListButton().triggerClick(); // delivered by the first frame's message loop
 
     if (options.tutorialStep >= 0)
     {
@@ -243,7 +243,7 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
 
     if (options.helpMode)
     {
-        editor->getHelpButton().setToggleState (true, juce::dontSendNotification);
+        editor->getControls().getHelpButton().setToggleState (true, juce::dontSendNotification);
         editor->setHelpMode (true, false);
     }
 
@@ -257,19 +257,19 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
         editor->driveDisplayFrame();
         image = editor->createComponentSnapshot (editor->getLocalBounds(), true, options.scale);
 
-        if (! editor->isCurveAnimating() && frame >= minFrames)
+        if (! editor->getGraph().isCurveAnimating() && frame >= minFrames)
             break;
     }
 
     // The last fraction of a pixel: where the easing stopped depends on frame timing, and the
     // same settings must always give the same picture.
-    editor->snapCurve();
+    editor->getGraph().snapCurve();
     editor->driveDisplayFrame();
     image = editor->createComponentSnapshot (editor->getLocalBounds(), true, options.scale);
 
     if (auto* tips = editor->getHelpTooltipWindow())
     {
-        auto& gain = editor->getBandKnob (SorrelQuillonEditor::gainKnob);
+        auto& gain = editor->getControls().getBandKnob (ControlPanel::gainKnob);
         tips->displayTip (editor->localPointToGlobal (gain.getBounds().getCentre()), gain.getTooltip());
         image = editor->createComponentSnapshot (editor->getLocalBounds(), true, options.scale);
     }
@@ -280,7 +280,7 @@ juce::Image draw (SorrelQuillonProcessor& processor, const Options& options)
             selected->setValueNotifyingHost (selected->convertTo0to1 (static_cast<float> (options.menuBand)));
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (frameMs);
-        editor->showFilterTypeMenu (options.menuBand);
+        editor->getGraph().showFilterTypeMenu (options.menuBand);
         image = editor->createComponentSnapshot (editor->getLocalBounds(), true, options.scale);
     }
 

@@ -12,7 +12,7 @@ class AbEditor : public ::testing::Test
 protected:
     void tick() { juce::MessageManager::getInstance()->runDispatchLoopUntil (60); }
     SorrelQuillonEditor& editor() { return *rig.editor; }
-    AbSwitch& abSwitch() { return editor().getAbSwitch(); }
+    AbSwitch& abSwitch() { return editor().getControls().getAbSwitch(); }
 
     void press (bool right = false)
     {
@@ -120,16 +120,16 @@ TEST_F (AbEditor, TheThumbSlidesAcrossInFifteenTicksAndTheShownLetterIsLit)
 
 TEST_F (AbEditor, TheEditorTakesTheRecalledSlotsViewButKeepsItsHelpMode)
 {
-    editor().getOverlayButton().setToggleState (true, juce::sendNotificationSync);
+    editor().getControls().getOverlayButton().setToggleState (true, juce::sendNotificationSync);
     ASSERT_TRUE (editor().isOverlayMode());
     click();
-    editor().getOverlayButton().setToggleState (false, juce::sendNotificationSync);
-    editor().getHelpButton().setToggleState (true, juce::sendNotificationSync);
+    editor().getControls().getOverlayButton().setToggleState (false, juce::sendNotificationSync);
+    editor().getControls().getHelpButton().setToggleState (true, juce::sendNotificationSync);
     ASSERT_FALSE (editor().isOverlayMode());
 
     click();
     EXPECT_TRUE (editor().isOverlayMode());
-    EXPECT_TRUE (editor().getOverlayButton().getToggleState());
+    EXPECT_TRUE (editor().getControls().getOverlayButton().getToggleState());
     EXPECT_TRUE (editor().getLayout().bandPanelVisible);
     EXPECT_TRUE (editor().isHelpModeOn());
 }

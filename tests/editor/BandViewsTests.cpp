@@ -254,7 +254,7 @@ TEST_F (BandViews, StripKnobsWriteTheirBandAndFreqWalksItPastOccupiedBands)
         setParameterValue (processor, "band" + juce::String (band), 3.0f);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
-    editor().getListButton().triggerClick(); // the strip is the default view
+    editor().getControls().getListButton().triggerClick(); // the strip is the default view
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     auto& strip = editor().getBandStrip();
     ASSERT_TRUE (strip.isVisible());
@@ -349,7 +349,7 @@ TEST_F (BandViews, ClosingTheEditorWhileKnobsAreHeldEndsTheirGesturesSafely)
 {
     setParameterValue (processor, "band60", 3.0f);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
-    editor().getListButton().triggerClick();
+    editor().getControls().getListButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     auto& strip = editor().getBandStrip();
     strip.refreshNow();
@@ -357,7 +357,7 @@ TEST_F (BandViews, ClosingTheEditorWhileKnobsAreHeldEndsTheirGesturesSafely)
 
     // A strip knob and the panel's Q knob under the hand: their drags end as they are destroyed,
     // after the views they report to have gone (the sanitizer builds see any use of those).
-    for (auto* knob : { &strip.getColumn (0)->getKnob (BandStripView::Column::gain), &editor().getBandKnob (SorrelQuillonEditor::qKnob) })
+    for (auto* knob : { &strip.getColumn (0)->getKnob (BandStripView::Column::gain), &editor().getControls().getBandKnob (ControlPanel::qKnob) })
         knob->mouseDown (mouseEventAt (*knob, knob->getLocalBounds().getCentre().toFloat()));
 
     processor.editorBeingDeleted (rig.editor.get());

@@ -36,6 +36,50 @@ protected:
     EditorRig rig { processor };
 };
 
+TEST_F (ControlPanel, EveryControlTakesThePressAtItsCentreInBothLayouts)
+{
+    // The panel lies over the graph as a layer of its own: a control missing from it, hidden
+    // under another layer or placed off the editor would not get the user's press.
+    editor().setVisible (true); // as in a window: only a visible component is found under a point
+
+    for (const bool overlay : { false, true })
+    {
+        if (overlay)
+        {
+            editor().getControls().getOverlayButton().triggerClick();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            ASSERT_TRUE (editor().isOverlayMode());
+        }
+
+        auto& panel = editor().getControls();
+        std::vector<std::pair<const char*, juce::Component*>> controls {
+            { "ACTIVE", &panel.getActiveSwitch() },
+            { "ISO", &panel.getIsoButton() },
+            { "RESET", &panel.getResetButton() },
+            { "LIST", &panel.getListButton() },
+            { "OVERLAY", &panel.getOverlayButton() },
+            { "scale", &panel.getScaleButton() },
+            { "help", &panel.getHelpButton() },
+            { "A/B", &panel.getAbSwitch() },
+            { "MIX", &panel.getMixKnob() },
+        };
+
+        for (auto knob : { ::ControlPanel::selectKnob, ::ControlPanel::gainKnob, ::ControlPanel::slopeKnob, ::ControlPanel::qKnob })
+            controls.push_back ({ "band knob", &panel.getBandKnob (knob) });
+
+        for (const auto& [name, control] : controls)
+        {
+            SCOPED_TRACE (juce::String (name) + (overlay ? " (overlay)" : ""));
+            ASSERT_TRUE (editor().isParentOf (control));
+            EXPECT_TRUE (control->isVisible());
+            const auto area = editor().getLocalArea (control, control->getLocalBounds());
+            EXPECT_TRUE (editor().getLocalBounds().contains (area));
+            auto* hit = editor().getComponentAt (area.getCentre());
+            EXPECT_TRUE (hit == control || control->isParentOf (hit)) << (hit != nullptr ? hit->getName() : "nothing");
+        }
+    }
+}
+
 TEST_F (ControlPanel, ValueTextsReadAsAUserExpects)
 {
     setParameterValue (processor, "selectedBand", 53.0f);
@@ -45,11 +89,11 @@ TEST_F (ControlPanel, ValueTextsReadAsAUserExpects)
     setParameterValue (processor, "mix", 0.456f);
     tick();
 
-    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::selectKnob).getText(), "440 Hz");
-    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::gainKnob).getText(), "-3.0 dB");
-    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::slopeKnob).getText(), "54 dB/o");
-    EXPECT_EQ (editor().getBandKnobValue (SorrelQuillonEditor::qKnob).getText(), "1.4");
-    EXPECT_EQ (editor().getMixValue().getText(), "46%");
+    EXPECT_EQ (editor().getControls().getBandKnobValue (::ControlPanel::selectKnob).getText(), "440 Hz");
+    EXPECT_EQ (editor().getControls().getBandKnobValue (::ControlPanel::gainKnob).getText(), "-3.0 dB");
+    EXPECT_EQ (editor().getControls().getBandKnobValue (::ControlPanel::slopeKnob).getText(), "54 dB/o");
+    EXPECT_EQ (editor().getControls().getBandKnobValue (::ControlPanel::qKnob).getText(), "1.4");
+    EXPECT_EQ (editor().getControls().getMixValue().getText(), "46%");
 }
 
 TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsParameters)
@@ -59,7 +103,7 @@ TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsP
     host.clear();
 
     // A drag up 50 pixels: GAIN's 24 dB span over the knob's 250 pixels of travel gives +4.8 dB.
-    dragUp (editor().getBandKnob (SorrelQuillonEditor::gainKnob), 50.0f);
+    dragUp (editor().getControls().getBandKnob (::ControlPanel::gainKnob), 50.0f);
 
     // Three wheel steps on Q and one on SLOPE.
     const auto wheel = [] (juce::Slider& knob) {
@@ -70,9 +114,9 @@ TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsP
     };
 
     for (int step = 0; step < 3; ++step)
-        wheel (editor().getBandKnob (SorrelQuillonEditor::qKnob));
+        wheel (editor().getControls().getBandKnob (::ControlPanel::qKnob));
 
-    wheel (editor().getBandKnob (SorrelQuillonEditor::slopeKnob));
+    wheel (editor().getControls().getBandKnob (::ControlPanel::slopeKnob));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (600); // the wheel rests
 
     EXPECT_NEAR (parameterValue (processor, "band30"), 4.8f, 0.051f);
@@ -93,8 +137,8 @@ TEST_F (ControlPanel, BandKnobsWriteTheShownBandInOneGesturePerTurnAndFollowItsP
     setParameterValue (processor, "band31", -2.0f);
     setParameterValue (processor, "selectedBand", 31.0f);
     tick();
-    EXPECT_FLOAT_EQ (static_cast<float> (editor().getBandKnob (SorrelQuillonEditor::gainKnob).getValue()), -2.0f);
-    EXPECT_FLOAT_EQ (static_cast<float> (editor().getBandKnob (SorrelQuillonEditor::qKnob).getValue()), 4.318f);
+    EXPECT_FLOAT_EQ (static_cast<float> (editor().getControls().getBandKnob (::ControlPanel::gainKnob).getValue()), -2.0f);
+    EXPECT_FLOAT_EQ (static_cast<float> (editor().getControls().getBandKnob (::ControlPanel::qKnob).getValue()), 4.318f);
 }
 
 TEST_F (ControlPanel, SelectFromTheHostOnlySelects)
@@ -107,7 +151,7 @@ TEST_F (ControlPanel, SelectFromTheHostOnlySelects)
 
     EXPECT_FLOAT_EQ (parameterValue (processor, "band60"), 3.0f);
     EXPECT_EQ (parameterValue (processor, "band70"), 0.0f);
-    EXPECT_EQ (editor().getShownBand(), 70);
+    EXPECT_EQ (editor().getBands().shownBand(), 70);
 }
 
 TEST_F (ControlPanel, SelectTurnedByHandCarriesAShapedBandInsideGestures)
@@ -119,7 +163,7 @@ TEST_F (ControlPanel, SelectTurnedByHandCarriesAShapedBandInsideGestures)
     host.clear();
 
     // A drag up 20 pixels on SELECT.
-    dragUp (editor().getBandKnob (SorrelQuillonEditor::selectKnob), 20.0f);
+    dragUp (editor().getControls().getBandKnob (::ControlPanel::selectKnob), 20.0f);
 
     const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
     EXPECT_GT (landed, 60);
@@ -134,11 +178,11 @@ TEST_F (ControlPanel, ActiveSaysWhatItSwitches)
 {
     // ACTIVE is the whole equalizer's switch, and its tip says so.
     auto& active = *processor.getParameterState().getParameter ("active");
-    const auto tip = editor().getActiveSwitch().getTooltip();
+    const auto tip = editor().getControls().getActiveSwitch().getTooltip();
     EXPECT_TRUE (tip.contains ("whole equalizer")) << tip;
     EXPECT_FALSE (tip.contains ("selected band")) << tip;
 
-    editor().getActiveSwitch().triggerClick();
+    editor().getControls().getActiveSwitch().triggerClick();
     tick();
     EXPECT_EQ (active.getValue(), 0.0f);
 }
@@ -151,7 +195,7 @@ TEST_F (ControlPanel, ResetFlattensEveryBandInsideGestures)
     setParameterValue (processor, "bandSlope40", 1.0f);
     tick();
     host.clear();
-    editor().getResetButton().triggerClick();
+    editor().getControls().getResetButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     for (int band = 0; band < 121; ++band)
@@ -165,32 +209,32 @@ TEST_F (ControlPanel, ResetFlattensEveryBandInsideGestures)
 
     EXPECT_FALSE (host.gestures.empty());
     EXPECT_EQ (host.gestureFault (processor), "");
-    EXPECT_EQ (editor().getAnchorBands(), (std::array<int, 6> { 19, 34, 51, 67, 86, 103 }));
+    EXPECT_EQ (editor().getGraph().getInteraction().getAnchorBands(), (std::array<int, 6> { 19, 34, 51, 67, 86, 103 }));
 }
 
 TEST_F (ControlPanel, ListAndOverlayExcludeEachOther)
 {
     auto& state = processor.getParameterState().state;
-    editor().getOverlayButton().triggerClick();
+    editor().getControls().getOverlayButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_TRUE (editor().isOverlayMode());
     EXPECT_TRUE (static_cast<bool> (state.getProperty ("luskOverlay")));
     EXPECT_EQ (editor().getLayout().bandPanel, juce::Rectangle<int> (457, 514, 366, 126));
 
     // LIST while overlay is on: back to the normal layout, with the list shown.
-    editor().getListButton().triggerClick();
+    editor().getControls().getListButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (editor().isOverlayMode());
     EXPECT_TRUE (editor().isListShown());
     EXPECT_FALSE (static_cast<bool> (state.getProperty ("luskOverlay")));
-    EXPECT_FALSE (editor().getBandKnob (SorrelQuillonEditor::gainKnob).isVisible());
+    EXPECT_FALSE (editor().getControls().getBandKnob (::ControlPanel::gainKnob).isVisible());
 
     // OVERLAY while the list is shown hides the list.
-    editor().getOverlayButton().triggerClick();
+    editor().getControls().getOverlayButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (editor().isOverlayMode());
     EXPECT_FALSE (editor().isListShown());
-    EXPECT_TRUE (editor().getBandKnob (SorrelQuillonEditor::gainKnob).isVisible());
+    EXPECT_TRUE (editor().getControls().getBandKnob (::ControlPanel::gainKnob).isVisible());
 }
 
 TEST (ControlPanelIso, ActsOnThePressAndIsClearedWhenTheEditorCloses)
@@ -198,13 +242,13 @@ TEST (ControlPanelIso, ActsOnThePressAndIsClearedWhenTheEditorCloses)
     SorrelQuillonProcessor processor;
     {
         EditorRig rig (processor);
-        auto& iso = rig.editor->getIsoButton();
-        rig.editor->mouseDown (mouseEventAt (iso, { 5.0f, 5.0f })); // as its mouse listener hears it
+        auto& iso = rig.editor->getControls().getIsoButton();
+        rig.editor->getControls().mouseDown (mouseEventAt (iso, { 5.0f, 5.0f })); // as its mouse listener hears it
         EXPECT_TRUE (processor.isolateRequested.load());
         EXPECT_TRUE (iso.getToggleState());
-        rig.editor->mouseDown (mouseEventAt (iso, { 5.0f, 5.0f }));
+        rig.editor->getControls().mouseDown (mouseEventAt (iso, { 5.0f, 5.0f }));
         EXPECT_FALSE (processor.isolateRequested.load());
-        rig.editor->mouseDown (mouseEventAt (iso, { 5.0f, 5.0f }));
+        rig.editor->getControls().mouseDown (mouseEventAt (iso, { 5.0f, 5.0f }));
         EXPECT_TRUE (processor.isolateRequested.load());
     }
     EXPECT_FALSE (processor.isolateRequested.load());

@@ -68,7 +68,7 @@ TEST (Editor, InterfaceStateTravelsWithTheSessionAndTheScaleOpensAsStored)
     rig.editor->setScaleFactor (1.0f);
 
     // The graph and the scale button where the layout puts them, in overlay mode.
-    EXPECT_EQ (rig.editor->getPlotBounds(), juce::Rectangle<float> (78.0f, 65.0f, 1124.0f, 599.0f));
+    EXPECT_EQ (rig.editor->getGraph().getPlotBounds(), juce::Rectangle<float> (78.0f, 65.0f, 1124.0f, 599.0f));
     EXPECT_EQ (rig.editor->getLayout().scale, juce::Rectangle<int> (1176, 689, 18, 18));
 }
 
@@ -108,7 +108,7 @@ class EditorWindowTest : public ::testing::TestWithParam<bool>
 double plotVariationOnScreen (EditorRig& rig, const juce::Component& window, int attempts)
 {
     double variation = 0.0;
-    const auto plot = rig.editor->getPlotBounds().toNearestInt().reduced (40);
+    const auto plot = rig.editor->getGraph().getPlotBounds().toNearestInt().reduced (40);
 
     for (int attempt = 0; attempt < attempts && variation < 8.0; ++attempt)
     {

@@ -33,10 +33,10 @@ protected:
     }
 
     SorrelQuillonEditor& editor() { return *rig.editor; }
-    float xOf (int band) { return editor().freqToX (hzOf (band)); }
+    float xOf (int band) { return editor().getGraph().getMapping().freqToX (hzOf (band)); }
     float yOfDb (float db)
     {
-        const auto plot = editor().getPlotBounds();
+        const auto plot = editor().getGraph().getPlotBounds();
         return plot.getY() + plot.getHeight() * (0.5f - db / 24.0f);
     }
     /** The sum of the bands' published responses at a band's centre, in dB. */
@@ -58,10 +58,10 @@ protected:
     void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         pressedAt = p;
-        editor().mouseDown (mouseEventAt (editor(), p, mods));
+        editor().getGraph().mouseDown (mouseEventAt (editor().getGraph(), p, mods));
     }
-    void dragTo (juce::Point<float> p) { editor().mouseDrag (mouseEventAt (editor(), p, juce::ModifierKeys::leftButtonModifier, 1, pressedAt)); }
-    void release (juce::Point<float> p) { editor().mouseUp (mouseEventAt (editor(), p, {}, 1, pressedAt)); }
+    void dragTo (juce::Point<float> p) { editor().getGraph().mouseDrag (mouseEventAt (editor().getGraph(), p, juce::ModifierKeys::leftButtonModifier, 1, pressedAt)); }
+    void release (juce::Point<float> p) { editor().getGraph().mouseUp (mouseEventAt (editor().getGraph(), p, {}, 1, pressedAt)); }
 
     SorrelQuillonProcessor processor;
     HostListener host;
@@ -162,7 +162,7 @@ TEST_F (GraphInteraction, WithoutAPaintedCurveTheGainFollowsTheMouseRelatively)
 {
     // Nothing painted yet: no curve to aim at.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
-    const auto plot = editor().getPlotBounds();
+    const auto plot = editor().getGraph().getPlotBounds();
     const int band = 70;
     const float y0 = plot.getCentreY();
     press ({ xOf (band), y0 });
@@ -190,9 +190,9 @@ TEST_F (GraphInteraction, ACarriedBandHopsOverShapedBandsAndAnchorsAndTakesItsAn
     const float y = yOfDb (10.0f);
     press ({ xOf (60), y });
     dragTo ({ midpoint + 1.5f, y });
-    EXPECT_EQ (editor().getDragBand(), 60);
+    EXPECT_EQ (editor().getGraph().getInteraction().getDragBand(), 60);
     dragTo ({ midpoint + 2.5f, y });
-    EXPECT_EQ (editor().getDragBand(), 64);
+    EXPECT_EQ (editor().getGraph().getInteraction().getDragBand(), 64);
     release ({ midpoint + 2.5f, y });
 
     EXPECT_EQ (parameterValue (processor, gainId (60)), 0.0f);
@@ -204,7 +204,7 @@ TEST_F (GraphInteraction, ACarriedBandHopsOverShapedBandsAndAnchorsAndTakesItsAn
     EXPECT_EQ (parameterValue (processor, "selectedBand"), 64.0f);
 
     // Band 65 over 66 and the anchor at 67 lands on 68.
-    const auto& anchors = editor().getAnchorBands();
+    const auto& anchors = editor().getGraph().getInteraction().getAnchorBands();
     ASSERT_EQ (anchors[3], 67);
     settle();
     press ({ xOf (65), yOfDb (-4.0f) });
@@ -219,7 +219,7 @@ TEST_F (GraphInteraction, ACarriedBandHopsOverShapedBandsAndAnchorsAndTakesItsAn
     press ({ xOf (67), yOfDb (4.0f) });
     dragTo ({ xOf (70) + 3.0f, yOfDb (5.0f) });
     release ({ xOf (70) + 3.0f, yOfDb (5.0f) });
-    EXPECT_EQ (anchors[3], editor().getShownBand());
+    EXPECT_EQ (anchors[3], editor().getBands().shownBand());
     EXPECT_NE (anchors[3], 67);
 
     EXPECT_TRUE (host.gesturesBalanced());
@@ -242,7 +242,7 @@ TEST_F (GraphInteraction, LeavingTheWindowInTheMiddleOfACarryEndsEveryGesture)
     window.removeChildComponent (&editor());
 
     EXPECT_TRUE (host.gesturesBalanced());
-    EXPECT_EQ (editor().getDragBand(), -1);
+    EXPECT_EQ (editor().getGraph().getInteraction().getDragBand(), -1);
 }
 
 TEST_F (GraphInteraction, FlatBandsAtTheEndsBecomeCuts)
@@ -258,7 +258,7 @@ TEST_F (GraphInteraction, FlatBandsAtTheEndsBecomeCuts)
     EXPECT_EQ (parameterValue (processor, typeId (low)), 4.0f);
     EXPECT_NEAR (parameterValue (processor, qId (low)), 0.707f, 0.001f);
     dragTo ({ xOf (low), y + 47.0f });
-    const float plotHeight = editor().getPlotBounds().getHeight();
+    const float plotHeight = editor().getGraph().getPlotBounds().getHeight();
     EXPECT_NEAR (parameterValue (processor, qId (low)), 0.707f * std::pow (2.0f, 8.0f * 40.0f / plotHeight), 0.002f); // 8 octaves of Q per plot height
     EXPECT_EQ (parameterValue (processor, gainId (low)), 0.0f);
     release ({ xOf (low), y + 47.0f });
@@ -300,7 +300,7 @@ TEST_F (GraphInteraction, ReleaseClearsOnlyNearZeroLeftoversAndDoubleClickResets
     setParameterValue (processor, slopeId (70), 0.5f);
     settle();
     host.clear();
-    editor().mouseDoubleClick (mouseEventAt (editor(), { xOf (70), yOfDb (0.0f) }, juce::ModifierKeys::leftButtonModifier, 2));
+    editor().getGraph().mouseDoubleClick (mouseEventAt (editor().getGraph(), { xOf (70), yOfDb (0.0f) }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_FALSE (host.changes.empty());
     EXPECT_EQ (host.gestureFault (processor), "");
     EXPECT_EQ (parameterValue (processor, gainId (70)), 0.0f);
@@ -327,7 +327,7 @@ TEST_F (GraphInteraction, SIsolatesOncePerPressAndTabTogglesTheList)
     {
         editor().handleIsolateKey (step.down);
         EXPECT_EQ (processor.isolateRequested.load(), step.isolating);
-        EXPECT_EQ (editor().getIsoButton().getToggleState(), step.isolating);
+        EXPECT_EQ (editor().getControls().getIsoButton().getToggleState(), step.isolating);
     }
 
     EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('s')));
@@ -335,7 +335,7 @@ TEST_F (GraphInteraction, SIsolatesOncePerPressAndTabTogglesTheList)
 
     EXPECT_TRUE (editor().keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
     EXPECT_TRUE (editor().isListShown());
-    EXPECT_TRUE (editor().getListButton().getToggleState());
+    EXPECT_TRUE (editor().getControls().getListButton().getToggleState());
     EXPECT_FALSE (editor().keyPressed (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_TRUE (editor().keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
     EXPECT_FALSE (editor().isListShown());
@@ -354,7 +354,7 @@ TEST_F (GraphInteraction, ARightClickSelectsTheBandAndTheMenuRetypesIt)
     {
         press ({ xOf (80), yOfDb (0.0f) }, juce::ModifierKeys::rightButtonModifier);
         EXPECT_EQ (parameterValue (processor, "selectedBand"), 80.0f);
-        auto* menu = editor().getFilterTypeMenu();
+        auto* menu = editor().getGraph().getFilterTypeMenu();
         ASSERT_NE (menu, nullptr);
 
         // The press on the segment's centre direction, half way across the ring.
@@ -365,7 +365,7 @@ TEST_F (GraphInteraction, ARightClickSelectsTheBandAndTheMenuRetypesIt)
         EXPECT_NEAR (parameterValue (processor, qId (80)), pick.q, 0.001f);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        EXPECT_EQ (editor().getFilterTypeMenu(), nullptr);
+        EXPECT_EQ (editor().getGraph().getFilterTypeMenu(), nullptr);
     }
 
     EXPECT_EQ (host.gestureFault (processor), "");
@@ -373,7 +373,7 @@ TEST_F (GraphInteraction, ARightClickSelectsTheBandAndTheMenuRetypesIt)
     // Dismissed without a choice: the band stays selected and untouched.
     setParameterValue (processor, "selectedBand", 10.0f);
     press ({ xOf (81), yOfDb (0.0f) }, juce::ModifierKeys::rightButtonModifier);
-    editor().getFilterTypeMenu()->mouseDown (mouseEventAt (*editor().getFilterTypeMenu(), { 130.0f, 130.0f }));
+    editor().getGraph().getFilterTypeMenu()->mouseDown (mouseEventAt (*editor().getGraph().getFilterTypeMenu(), { 130.0f, 130.0f }));
     EXPECT_EQ (parameterValue (processor, "selectedBand"), 81.0f);
     EXPECT_EQ (parameterValue (processor, typeId (81)), 0.0f);
 }

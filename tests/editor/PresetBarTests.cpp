@@ -52,7 +52,7 @@ public:
 
     SorrelQuillonEditor& editor() { return *rig->editor; }
     PresetManager& presets() { return editor().getPresetManager(); }
-    PresetBar& bar() { return editor().getPresetBar(); }
+    PresetBar& bar() { return editor().getHeader().getPresetBar(); }
 
     void press (juce::Rectangle<float> area) { bar().mouseDown (mouseEventAt (bar(), area.getCentre())); }
 
@@ -188,7 +188,7 @@ TEST_F (PresetEditor, TheMenuTicksTheCurrentPresetAndListsANewUserPresetInAlphab
 {
     const auto read = [this] {
         std::vector<std::pair<juce::String, bool>> items; // (text, ticked); section headers as "#text"
-        auto menu = editor().buildPresetMenu();
+        auto menu = editor().getHeader().buildPresetMenu();
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
@@ -277,7 +277,7 @@ TEST_F (PresetEditor, AUserPresetNamedLikeAFactoryPresetIsToldApartAndRemembered
     std::vector<std::pair<juce::String, bool>> items;
 
     {
-        auto menu = editor().buildPresetMenu();
+        auto menu = editor().getHeader().buildPresetMenu();
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().text.startsWith ("Vocal - Male Lead"))
@@ -293,13 +293,13 @@ TEST_F (PresetEditor, AUserPresetNamedLikeAFactoryPresetIsToldApartAndRemembered
     SorrelQuillonProcessor restored;
     restored.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
     EditorRig next (restored);
-    EXPECT_EQ (next.editor->getPresetBar().nameLayout().text, "Vocal - Male Lead (User)");
+    EXPECT_EQ (next.editor->getHeader().getPresetBar().nameLayout().text, "Vocal - Male Lead (User)");
     EXPECT_FALSE (next.editor->getPresetManager().isModified());
 
     // Loading the factory preset: the tick and the name move to it.
     auto& nextPresets = next.editor->getPresetManager();
     nextPresets.loadPreset (*nextPresets.findPreset ("Vocal - Male Lead", false));
-    EXPECT_EQ (next.editor->getPresetBar().nameLayout().text, "Vocal - Male Lead");
+    EXPECT_EQ (next.editor->getHeader().getPresetBar().nameLayout().text, "Vocal - Male Lead");
     EXPECT_TRUE (nextPresets.getCurrentPreset()->isFactory);
     rig = std::make_unique<EditorRig> (processor);
 }
@@ -310,20 +310,20 @@ TEST_F (PresetEditor, AnArrowEndsAGraphDragAsTheMenuDoes)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
     rig->paintFrame();
 
-    const auto plot = editor().getPlotBounds();
-    const juce::Point<float> marker (editor().freqToX (FrequencyTable::getBandTable()[60].frequency), plot.getY() + plot.getHeight() * (0.5f - 3.0f / 24.0f));
-    editor().mouseDown (mouseEventAt (editor(), marker));
-    editor().mouseDrag (mouseEventAt (editor(), marker - juce::Point<float> (0.0f, 20.0f), juce::ModifierKeys::leftButtonModifier, 1, marker));
-    ASSERT_EQ (editor().getDragBand(), 60);
+    const auto plot = editor().getGraph().getPlotBounds();
+    const juce::Point<float> marker (editor().getGraph().getMapping().freqToX (FrequencyTable::getBandTable()[60].frequency), plot.getY() + plot.getHeight() * (0.5f - 3.0f / 24.0f));
+    editor().getGraph().mouseDown (mouseEventAt (editor().getGraph(), marker));
+    editor().getGraph().mouseDrag (mouseEventAt (editor().getGraph(), marker - juce::Point<float> (0.0f, 20.0f), juce::ModifierKeys::leftButtonModifier, 1, marker));
+    ASSERT_EQ (editor().getGraph().getInteraction().getDragBand(), 60);
 
     press (bar().getNextArea());
-    EXPECT_EQ (editor().getDragBand(), -1);
+    EXPECT_EQ (editor().getGraph().getInteraction().getDragBand(), -1);
     EXPECT_TRUE (editor().getGestures().isEmpty());
     EXPECT_TRUE (host.gesturesBalanced()); // the load itself writes outside gestures, as hosts expect
 
     // The release that follows writes nothing of the old drag.
     const auto loaded = parameterValue (processor, "band60");
-    editor().mouseUp (mouseEventAt (editor(), marker - juce::Point<float> (0.0f, 40.0f), {}, 1, marker));
+    editor().getGraph().mouseUp (mouseEventAt (editor().getGraph(), marker - juce::Point<float> (0.0f, 40.0f), {}, 1, marker));
     EXPECT_EQ (parameterValue (processor, "band60"), loaded);
 }
 } // namespace

@@ -168,17 +168,17 @@ protected:
     /** What the screen shows of the plot (inside its frame). */
     juce::Image plotOnScreen()
     {
-        const auto plot = editor().getPlotBounds().toNearestInt().reduced (2);
+        const auto plot = editor().getGraph().getPlotBounds().toNearestInt().reduced (2);
         return ScreenGrab::grab (plot.withPosition (editor().localPointToGlobal (plot.getPosition())));
     }
 
     float yOfDb (float db)
     {
-        const auto plot = editor().getPlotBounds();
+        const auto plot = editor().getGraph().getPlotBounds();
         return plot.getY() + plot.getHeight() * (0.5f - db / 24.0f);
     }
 
-    float xOfBand (int band) { return editor().freqToX (FrequencyTable::getBandTable()[static_cast<size_t> (band)].frequency); }
+    float xOfBand (int band) { return editor().getGraph().getMapping().freqToX (FrequencyTable::getBandTable()[static_cast<size_t> (band)].frequency); }
 
     SorrelQuillonProcessor processor;
     HostListener host;
@@ -189,10 +189,10 @@ protected:
 TEST_F (RealXEvents, ABandIsShapedRetypedAndIsolatedWithTheMouseAndKeys)
 {
     auto& editor = this->editor();
-    const auto plot = editor.getPlotBounds();
+    const auto plot = editor.getGraph().getPlotBounds();
     const float zeroDbY = plot.getCentreY();
     const double hz60 = FrequencyTable::getBandTable()[60].frequency;
-    const auto band60 = onScreen ({ editor.freqToX (hz60), zeroDbY });
+    const auto band60 = onScreen ({ editor.getGraph().getMapping().freqToX (hz60), zeroDbY });
 
     // Press on band 60's marker, drag up 40 pixels, release.
     auto drag = moveTo (band60);
@@ -209,10 +209,10 @@ TEST_F (RealXEvents, ABandIsShapedRetypedAndIsolatedWithTheMouseAndKeys)
 
     // Right click on band 80 and pick Notch from the menu.
     const double hz80 = FrequencyTable::getBandTable()[80].frequency;
-    auto rightClick = moveTo (onScreen ({ editor.freqToX (hz80), zeroDbY }));
+    auto rightClick = moveTo (onScreen ({ editor.getGraph().getMapping().freqToX (hz80), zeroDbY }));
     rightClick.addArray ({ "click", "3" });
     ASSERT_TRUE (xdotool (rightClick));
-    auto* menu = editor.getFilterTypeMenu();
+    auto* menu = editor.getGraph().getFilterTypeMenu();
     ASSERT_NE (menu, nullptr);
 
     const float notchAngle = 5.5f * juce::MathConstants<float>::pi / 4.0f - juce::MathConstants<float>::halfPi;
@@ -222,7 +222,7 @@ TEST_F (RealXEvents, ABandIsShapedRetypedAndIsolatedWithTheMouseAndKeys)
     ASSERT_TRUE (xdotool (pick));
     EXPECT_EQ (parameterValue (processor, "bandType80"), 5.0f);
     EXPECT_EQ (parameterValue (processor, "selectedBand"), 80.0f);
-    EXPECT_EQ (editor.getFilterTypeMenu(), nullptr);
+    EXPECT_EQ (editor.getGraph().getFilterTypeMenu(), nullptr);
 
     // S isolates; a click on the panel gives the editor the keyboard first.
     auto focus = moveTo (onScreen ({ 640.0f, 705.0f }));
@@ -236,7 +236,7 @@ TEST_F (RealXEvents, ABandIsShapedRetypedAndIsolatedWithTheMouseAndKeys)
 
 TEST_F (RealXEvents, TurningSelectCarriesAShapedBandButOnlySelectsFromAFlatOne)
 {
-    const auto knob = editor().getBandKnob (SorrelQuillonEditor::selectKnob).getBounds().toFloat().getCentre();
+    const auto knob = editor().getControls().getBandKnob (ControlPanel::selectKnob).getBounds().toFloat().getCentre();
     const auto turnUp = [&] {
         auto down = moveTo (onScreen (knob));
         down.addArray ({ "mousedown", "1" });
@@ -250,7 +250,7 @@ TEST_F (RealXEvents, TurningSelectCarriesAShapedBandButOnlySelectsFromAFlatOne)
 
     // From a flat band: only the selection moves.
     // The knob follows the parameter on the editor's tick, which a loaded machine can delay.
-    const auto knobShows = [&] (double band) { return eventually ([&] { return editor().getBandKnob (SorrelQuillonEditor::selectKnob).getValue() == band; }); };
+    const auto knobShows = [&] (double band) { return eventually ([&] { return editor().getControls().getBandKnob (ControlPanel::selectKnob).getValue() == band; }); };
     setParameterValue (processor, "selectedBand", 30.0f);
     ASSERT_TRUE (knobShows (30.0));
     turnUp();
@@ -352,7 +352,7 @@ TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWith
 
     // Save the sound under a typed name; its "s" never reaches the isolate key.
     setParameterValue (processor, "band40", 3.0f);
-    auto& bar = editor().getPresetBar();
+    auto& bar = editor().getHeader().getPresetBar();
     ASSERT_TRUE (clickOn (bar, bar.getSaveArea().getCentre()));
     ASSERT_TRUE (eventually ([&] { return editor().isSaveOverlayOpen(); }));
     ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Bus Glue" }));
@@ -363,7 +363,7 @@ TEST_F (RealXEvents, AFirstStartShowsTheTourOnceAndAPresetIsSavedAndComparedWith
     EXPECT_FALSE (processor.isolateRequested.load());
 
     // A/B: B starts as the saved sound; an edit there is undone by going back to A.
-    auto& ab = editor().getAbSwitch();
+    auto& ab = editor().getControls().getAbSwitch();
     const auto letterB = juce::Point<float> (0.75f * static_cast<float> (ab.getWidth()), 0.5f * static_cast<float> (ab.getHeight()));
     ASSERT_TRUE (clickOn (ab, letterB));
     ASSERT_TRUE (eventually ([&] { return ab.getShownSlot() == 1; }));
@@ -385,24 +385,24 @@ TEST_F (RealXEvents, ACardOverTheEditorTakesEveryPressItCoversAndChangesNothingB
     // "Click anywhere to close" the About card, where RESET lies beneath.
     editor().showAbout();
     ASSERT_TRUE (editor().isAboutShown());
-    ASSERT_TRUE (clickOn (editor().getResetButton())) << "xdotool is missing";
+    ASSERT_TRUE (clickOn (editor().getControls().getResetButton())) << "xdotool is missing";
     EXPECT_TRUE (eventually ([&] { return ! editor().isAboutShown(); }));
     EXPECT_TRUE (bandsUntouched());
 
     // The Quick Start page, closed by a click where ISO lies beneath.
     editor().showQuickStart();
-    ASSERT_TRUE (clickOn (editor().getIsoButton()));
+    ASSERT_TRUE (clickOn (editor().getControls().getIsoButton()));
     EXPECT_TRUE (eventually ([&] { return ! editor().isQuickStartShown(); }));
     EXPECT_FALSE (processor.isolateRequested.load());
-    EXPECT_FALSE (editor().getIsoButton().getToggleState());
+    EXPECT_FALSE (editor().getControls().getIsoButton().getToggleState());
 
     // The save card: a stray click on RESET cancels the card and resets nothing; SAVE is
     // never reached, so no preset is written.
-    auto& bar = editor().getPresetBar();
+    auto& bar = editor().getHeader().getPresetBar();
     ASSERT_TRUE (clickOn (bar, bar.getSaveArea().getCentre()));
     ASSERT_TRUE (eventually ([&] { return editor().isSaveOverlayOpen(); }));
     ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Flat" }));
-    ASSERT_TRUE (clickOn (editor().getResetButton()));
+    ASSERT_TRUE (clickOn (editor().getControls().getResetButton()));
     EXPECT_TRUE (eventually ([&] { return ! editor().isSaveOverlayOpen(); }));
     EXPECT_TRUE (bandsUntouched());
     EXPECT_FALSE (PresetManager::getDefaultUserFolder().getChildFile ("Flat.wrenpreset").exists());
@@ -431,10 +431,10 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
     ASSERT_TRUE (pointerAway()) << "xdotool is missing";
 
     const auto press = [&] (juce::Point<float> at, int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) {
-        editor().mouseDown (mouseEventAt (editor(), at, mods, clicks));
+        editor().getGraph().mouseDown (mouseEventAt (editor().getGraph(), at, mods, clicks));
     };
     const auto release = [&] (juce::Point<float> at, juce::Point<float> downAt = {}) {
-        editor().mouseUp (mouseEventAt (editor(), at, {}, 1, downAt));
+        editor().getGraph().mouseUp (mouseEventAt (editor().getGraph(), at, {}, 1, downAt));
     };
     const auto drag = [&] (juce::Component& cell, juce::Point<float> from, juce::Point<float> by) {
         cell.mouseDown (mouseEventAt (cell, from));
@@ -454,7 +454,7 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
           [&] {
               const juce::Point<float> from (xOfBand (60), yOfDb (6.0f)), to (xOfBand (63), yOfDb (6.0f));
               press (from);
-              editor().mouseDrag (mouseEventAt (editor(), to, juce::ModifierKeys::leftButtonModifier, 1, from));
+              editor().getGraph().mouseDrag (mouseEventAt (editor().getGraph(), to, juce::ModifierKeys::leftButtonModifier, 1, from));
               release (to, from);
               const int landed = static_cast<int> (parameterValue (processor, "selectedBand"));
               ASSERT_NE (landed, 60);
@@ -462,24 +462,24 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
               press (marker);
               release (marker);
               press (marker, 2);
-              editor().mouseDoubleClick (mouseEventAt (editor(), marker, juce::ModifierKeys::leftButtonModifier, 2));
+              editor().getGraph().mouseDoubleClick (mouseEventAt (editor().getGraph(), marker, juce::ModifierKeys::leftButtonModifier, 2));
               release (marker);
           } },
         { "a type chosen in the radial menu",
           {},
           [&] {
               press ({ xOfBand (80), yOfDb (0.0f) }, 1, juce::ModifierKeys::rightButtonModifier);
-              auto* menu = editor().getFilterTypeMenu();
+              auto* menu = editor().getGraph().getFilterTypeMenu();
               ASSERT_NE (menu, nullptr);
               const float notchAngle = 5.5f * juce::MathConstants<float>::pi / 4.0f - juce::MathConstants<float>::halfPi;
               const auto segment = menu->getLocalBounds().toFloat().getCentre() + juce::Point<float> (std::cos (notchAngle), std::sin (notchAngle)) * 55.0f;
               menu->mouseDown (mouseEventAt (*menu, segment));
           } },
-        { "RESET", [&] { setParameterValue (processor, "band30", 8.0f); }, [&] { editor().getResetButton().triggerClick(); } },
+        { "RESET", [&] { setParameterValue (processor, "band30", 8.0f); }, [&] { editor().getControls().getResetButton().triggerClick(); } },
         { "a preset loaded with an arrow",
           {},
           [&] {
-              auto& bar = editor().getPresetBar();
+              auto& bar = editor().getHeader().getPresetBar();
               bar.mouseDown (mouseEventAt (bar, bar.getPrevArea().getCentre())); // the last preset, a shaped one
           } },
         { "switching A/B",
@@ -497,7 +497,7 @@ TEST_F (RealXEvents, EveryEditShowsOnTheGraphWithoutTheMouseMoving)
         { "a gain dragged in the band list",
           [&] {
               setParameterValue (processor, "band50", 4.0f);
-              editor().getListButton().triggerClick();
+              editor().getControls().getListButton().triggerClick();
               pump (100);
               if (! editor().getBandList().isVisible())
                   editor().getViewStyleSwitch().onToggle (false);
@@ -540,7 +540,7 @@ TEST_F (RealXEvents, SelectCarriesABandOnlyWhenTheHandTurnsIt)
 {
     setParameterValue (processor, "selectedBand", 60.0f);
     setParameterValue (processor, "band60", 3.0f);
-    auto& select = editor().getBandKnob (SorrelQuillonEditor::selectKnob);
+    auto& select = editor().getControls().getBandKnob (ControlPanel::selectKnob);
     ASSERT_TRUE (eventually ([&] { return select.getValue() == 60.0; }));
 
     // The pointer rests on SELECT while the host automates the selection: it only selects.
@@ -563,7 +563,7 @@ TEST_F (RealXEvents, SelectCarriesABandOnlyWhenTheHandTurnsIt)
 
 TEST_F (RealXEvents, TabInOverlayModeDoesWhatListDoes)
 {
-    ASSERT_TRUE (clickOn (editor().getOverlayButton())) << "xdotool is missing";
+    ASSERT_TRUE (clickOn (editor().getControls().getOverlayButton())) << "xdotool is missing";
     ASSERT_TRUE (eventually ([&] { return editor().isOverlayMode(); }));
 
     // A click on the footer gives the editor the keyboard.
@@ -571,7 +571,7 @@ TEST_F (RealXEvents, TabInOverlayModeDoesWhatListDoes)
     ASSERT_TRUE (xdotool ({ "key", "Tab" }));
     ASSERT_TRUE (eventually ([&] { return editor().isListShown(); }));
     EXPECT_FALSE (editor().isOverlayMode());
-    EXPECT_FALSE (editor().getOverlayButton().getToggleState());
+    EXPECT_FALSE (editor().getControls().getOverlayButton().getToggleState());
     EXPECT_FALSE (static_cast<bool> (processor.getParameterState().state.getProperty ("luskOverlay")));
 
     // The layout is the list's: the band view below a full graph, no floating panel.
@@ -585,12 +585,12 @@ TEST_F (RealXEvents, TabInOverlayModeDoesWhatListDoes)
 TEST_F (RealXEvents, HoverHelpShowsEachIconsWholeTipAtItsCentreAndAwayFromThePointer)
 {
     // Off the latch's centre: JUCE shows no tip where the mouse was last pressed.
-    ASSERT_TRUE (clickOn (editor().getHelpButton(), { 3.0f, 3.0f })) << "xdotool is missing";
+    ASSERT_TRUE (clickOn (editor().getControls().getHelpButton(), { 3.0f, 3.0f })) << "xdotool is missing";
     ASSERT_TRUE (eventually ([&] { return editor().isHelpModeOn(); }));
     auto* tips = editor().getHelpTooltipWindow();
     ASSERT_NE (tips, nullptr);
 
-    juce::Button* icons[] = { &editor().getOverlayButton(), &editor().getHelpButton(), &editor().getScaleButton() };
+    juce::Button* icons[] = { &editor().getControls().getOverlayButton(), &editor().getControls().getHelpButton(), &editor().getControls().getScaleButton() };
 
     for (auto* icon : icons)
     {
@@ -611,7 +611,7 @@ TEST_F (RealXEvents, HoverHelpShowsEachIconsWholeTipAtItsCentreAndAwayFromThePoi
 
 TEST_F (RealXEvents, TheHeaderAndScaleMenusWearTheProductsLook)
 {
-    ASSERT_TRUE (clickOn (editor().getScaleButton())) << "xdotool is missing";
+    ASSERT_TRUE (clickOn (editor().getControls().getScaleButton())) << "xdotool is missing";
     ASSERT_TRUE (eventually ([&] { return openMenuWindow() != nullptr; }));
     EXPECT_NE (dynamic_cast<QuillonLookAndFeel*> (&openMenuWindow()->getLookAndFeel()), nullptr);
     ASSERT_TRUE (xdotool ({ "key", "Escape" }));
@@ -629,7 +629,7 @@ TEST_F (RealXEvents, TurningAKnobInTheConsoleStripSelectsItsBand)
     setParameterValue (processor, "band80", -3.0f);
     setParameterValue (processor, "selectedBand", 40.0f);
     pump (150);
-    ASSERT_TRUE (clickOn (editor().getListButton())) << "xdotool is missing";
+    ASSERT_TRUE (clickOn (editor().getControls().getListButton())) << "xdotool is missing";
     auto& strip = editor().getBandStrip();
     ASSERT_TRUE (eventually ([&] { return strip.isShowing() && strip.getColumn (1) != nullptr; }));
     pump (100);

@@ -252,18 +252,18 @@ TEST_F (TutorialEditor, TheBandListIsShownForItsStepAndPutBackAsItWas)
     for (const bool listedAtStart : { false, true })
     {
         openEditor();
-        editor().getListButton().setToggleState (listedAtStart, juce::sendNotificationSync);
+        editor().getControls().getListButton().setToggleState (listedAtStart, juce::sendNotificationSync);
         ASSERT_EQ (editor().isListShown(), listedAtStart);
 
         goToStep (4);
         EXPECT_FALSE (editor().isListShown()) << listedAtStart;
         tutorial().next();
         EXPECT_TRUE (editor().isListShown()) << listedAtStart;
-        EXPECT_TRUE (editor().getListButton().getToggleState());
+        EXPECT_TRUE (editor().getControls().getListButton().getToggleState());
 
         tutorial().close();
         EXPECT_EQ (editor().isListShown(), listedAtStart);
-        EXPECT_EQ (editor().getListButton().getToggleState(), listedAtStart);
+        EXPECT_EQ (editor().getControls().getListButton().getToggleState(), listedAtStart);
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F (TutorialEditor, TheHelpLatchTurnsHoverHelpOnForThisAndTheNextEditor)
 {
     openEditor();
     EXPECT_FALSE (editor().isHelpModeOn());
-    editor().getHelpButton().triggerClick();
+    editor().getControls().getHelpButton().triggerClick();
     pump (30);
     ASSERT_TRUE (editor().isHelpModeOn());
     EXPECT_EQ (editor().getHelpTooltipWindow()->getParentComponent(), &editor());
@@ -303,8 +303,8 @@ TEST_F (TutorialEditor, TheHelpLatchTurnsHoverHelpOnForThisAndTheNextEditor)
 
     openEditor();
     EXPECT_TRUE (editor().isHelpModeOn());
-    EXPECT_TRUE (editor().getHelpButton().getToggleState());
-    editor().getHelpButton().triggerClick();
+    EXPECT_TRUE (editor().getControls().getHelpButton().getToggleState());
+    editor().getControls().getHelpButton().triggerClick();
     pump (30);
     EXPECT_FALSE (editor().isHelpModeOn());
     EXPECT_FALSE (static_cast<bool> (processor.getParameterState().state.getProperty ("helpMode")));
@@ -319,7 +319,7 @@ TEST_F (TutorialEditor, AnyPressClosesTheQuickStartPageAndDoesNothingElse)
     const auto page = editor().createComponentSnapshot (editor().getLocalBounds());
     EXPECT_NE (page.getPixelAt (640, 100), plain.getPixelAt (640, 100)); // the card covers the graph
 
-    const auto bandPoint = juce::Point<float> (editor().freqToX (FrequencyTable::getBandTable()[80].frequency), editor().getPlotBounds().getCentreY());
+    const auto bandPoint = juce::Point<float> (editor().getGraph().getMapping().freqToX (FrequencyTable::getBandTable()[80].frequency), editor().getGraph().getPlotBounds().getCentreY());
     clickAt (editor(), bandPoint);
     EXPECT_FALSE (editor().isQuickStartShown());
     EXPECT_NE (parameterValue (processor, "selectedBand"), 80.0f);

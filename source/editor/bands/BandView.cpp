@@ -13,14 +13,9 @@ BandView::BandView (Scrolling scrolling)
     bar.setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (scrollBarThumbAlpha));
     viewport.setViewedComponent (&content, false);
     addAndMakeVisible (viewport);
-    startTimer (refreshIntervalMs);
 }
 
-BandView::~BandView()
-{
-    stopTimer();
-    items.clear();
-}
+BandView::~BandView() { items.clear(); }
 
 BandView::Item* BandView::getItem (int index) const noexcept
 {
@@ -62,7 +57,7 @@ void BandView::refreshNow()
             item->refreshFrom (bands->band (item->getBand()), selected == item->getBand());
 }
 
-void BandView::timerCallback()
+void BandView::tick()
 {
     if (isVisible() && ! dragging)
         refreshNow();

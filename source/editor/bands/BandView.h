@@ -12,14 +12,12 @@ class QuillonLookAndFeel;
 
 /** What the band list and the console strip share: one child per listed band (cut, notch, band
     pass and all pass bands always, the others while their gain is off 0 dB), refreshed from the
-    band controller 30 times a second unless a drag is on, in a viewport that scrolls one way.
+    band controller on the editor's tick unless a drag is on, in a viewport that scrolls one way.
     Edits go to the band controller; selection, band moves and graph repaints go through the
     editor's callbacks. */
-class BandView : public juce::Component, private juce::Timer
+class BandView : public juce::Component
 {
 public:
-    static constexpr int refreshIntervalMs = 33;
-
     /** A band's row or column. */
     class Item : public juce::Component, public juce::SettableTooltipClient
     {
@@ -44,6 +42,8 @@ public:
 
     /** Brings the items up to the bands that shape the sound now, repainting only what changed. */
     void refreshNow();
+    /** The editor's tick: a shown view refreshes unless a drag is on. */
+    void tick();
     const std::vector<int>& getShownBands() const noexcept { return shownBands; }
     /** A row or column is being dragged: the refresh waits for its end. */
     bool isDragging() const noexcept { return dragging; }
@@ -68,8 +68,6 @@ protected:
     std::vector<std::unique_ptr<Item>> items;
 
 private:
-    void timerCallback() override;
-
     std::vector<int> shownBands;
     bool dragging = false;
 

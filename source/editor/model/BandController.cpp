@@ -26,6 +26,7 @@ BandController::BandController (SorrelQuillonProcessor& p) : processor (p)
     }
 
     selectedBand = parameters.getParameter (ParameterLayout::Ids::selectedBand);
+    selectedBandValue = parameters.getRawParameterValue (ParameterLayout::Ids::selectedBand);
 
     // Every parameter: the bands, and the voicing the display engine also follows.
     for (auto* parameter : processor.getParameters())
@@ -48,6 +49,14 @@ BandController::Band BandController::band (int b) const
 
     const auto& display = processor.getDisplayEngine();
     return { display.getBandGain (b), static_cast<float> (display.getBandQ (b)), display.getBandSlope (b), display.getBandType (b) };
+}
+
+int BandController::shownBand() const noexcept
+{
+    if (heldBand >= 0)
+        return heldBand;
+
+    return juce::jlimit (0, QuillonEngine::numBands - 1, static_cast<int> (selectedBandValue->load()));
 }
 
 bool BandController::isShaped (int b) const

@@ -76,6 +76,9 @@ public:
     float parameterValue (int band, Field) const;
     juce::RangedAudioParameter* parameter (int band, Field) const;
     juce::RangedAudioParameter* selectedBandParameter() const noexcept { return selectedBand; }
+    /** The band the knobs, the readout and the graph's highlight show: the held band during a
+        drag, the selected band otherwise. */
+    int shownBand() const noexcept;
 
     //==============================================================================
     /** Writes one field of a band: its parameter and the display engine's band. */
@@ -123,6 +126,7 @@ private:
     SorrelQuillonProcessor& processor;
     std::array<std::array<juce::RangedAudioParameter*, numFields>, QuillonEngine::numBands> bandParameters {};
     juce::RangedAudioParameter* selectedBand = nullptr;
+    const std::atomic<float>* selectedBandValue = nullptr;
     GestureList gestures;
     int heldBand = -1;
     bool previewing = false;

@@ -1,13 +1,10 @@
-// The control panel: the four band knobs, MIX, ACTIVE, ISO, RESET, LIST and OVERLAY, their
-// value texts, and the panel's backdrop.
-
-#include "editor/SorrelQuillonEditor.h"
+#include "editor/panels/ControlPanel.h"
 
 #include "dsp/FrequencyTable.h"
 #include "editor/PaintSupport.h"
+#include "editor/graph/GraphMapping.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SorrelQuillonProcessor.h"
-#include "processor/StateProperties.h"
 
 using namespace PaintSupport;
 
@@ -26,6 +23,8 @@ constexpr float gainSyncTolerance = 0.05f, slopeSyncTolerance = 0.02f, qSyncTole
 constexpr int minSlopeDbPerOctave = 12, slopeSpanDbPerOctave = 84; // slope 0..1 reads 12..96 dB/o
 constexpr int knobRestMs = 400;                                    // turns of a knob closer than this are one gesture
 const juce::Colour activeLabelColour { 0xFF8C8D95 };
+constexpr const char* abTooltip = "A/B \xe2\x80\x94 Two setting slots. Click the other letter to switch (current edits are kept). "
+                                  "Right-click: copy current to the other slot";
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
@@ -49,15 +48,109 @@ void styleTextButton (juce::TextButton& button, juce::Colour off, juce::Colour o
     button.setColour (juce::TextButton::textColourOnId, textOn);
 }
 
-BandController::Field knobField (SorrelQuillonEditor::BandKnob knob)
+BandController::Field knobField (ControlPanel::BandKnob knob)
 {
-    return knob == SorrelQuillonEditor::gainKnob ? BandController::Field::gain
-                                                 : (knob == SorrelQuillonEditor::qKnob ? BandController::Field::q : BandController::Field::slope);
+    return knob == ControlPanel::gainKnob ? BandController::Field::gain
+                                          : (knob == ControlPanel::qKnob ? BandController::Field::q : BandController::Field::slope);
 }
 } // namespace
 
+ControlPanel::ControlPanel (SorrelQuillonProcessor& p, BandController& b, QuillonLookAndFeel& l) : processor (p), bands (b), lookAndFeel (l)
+{
+    setInterceptsMouseClicks (false, true);
+    addChildComponent (bandPanel);
+    setUpBandKnobs();
+    setUpButtons();
+    setUpMixKnob();
+
+    const auto text = lookAndFeel.textColour;
+    styleTextButton (listButton, juce::Colours::transparentBlack, juce::Colours::transparentBlack, text.withAlpha (0.6f), text);
+    listButton.setClickingTogglesState (true);
+    listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
+    addAndMakeVisible (listButton);
+
+    auto& parameters = processor.getParameterState();
+    auto* undo = parameters.undoManager;
+
+    if (auto* select = parameters.getParameter (ParameterLayout::Ids::selectedBand))
+        selectAttachment = std::make_unique<juce::SliderParameterAttachment> (*select, bandKnobs[selectKnob], undo);
+
+    if (auto* mix = parameters.getParameter (ParameterLayout::Ids::mix))
+        mixAttachment = std::make_unique<juce::SliderParameterAttachment> (*mix, mixKnob, undo);
+
+    if (auto* active = parameters.getParameter (ParameterLayout::Ids::active))
+        activeAttachment = std::make_unique<juce::ButtonParameterAttachment> (*active, activeSwitch, undo);
+
+    lastSelectValue = static_cast<int> (bandKnobs[selectKnob].getValue());
+    configureEditKnobs();
+}
+
+ControlPanel::~ControlPanel()
+{
+    // Closing the editor never leaves a band soloed.
+    if (isolateLatch)
+        processor.isolateRequested.store (false);
+
+    // A knob destroyed under the hand reports the end of its drag; by then the panel is gone.
+    for (auto& knob : bandKnobs)
+        knob.onDragStart = knob.onDragEnd = knob.onValueChange = nullptr;
+
+    isoButton.removeMouseListener (this);
+}
+
+void ControlPanel::setLayout (const EditorLayout& l, bool overlay)
+{
+    layout = l;
+    overlayMode = overlay;
+
+    for (size_t i = 0; i < bandKnobs.size(); ++i)
+    {
+        const auto& slot = layout.knobs[i];
+        knobTitles[i].setBounds (slot.title);
+        bandKnobs[i].setBounds (slot.knob);
+        knobValues[i].setBounds (slot.value);
+    }
+
+    activeSwitch.setBounds (layout.active);
+    isoButton.setBounds (layout.iso);
+    resetButton.setBounds (layout.reset);
+    listButton.setBounds (layout.list);
+    scaleButton.setBounds (layout.scale);
+    overlayButton.setBounds (layout.overlayButton);
+    mixTitle.setBounds (layout.mixTitle);
+    mixKnob.setBounds (layout.mixKnob);
+    mixValue.setBounds (layout.mixValue);
+    bandPanel.setBounds (layout.bandPanel);
+    bandPanel.setVisible (layout.bandPanelVisible);
+    helpButton.setBounds (layout.help);
+    abSwitch.setBounds (layout.abSwitch);
+}
+
+void ControlPanel::setKnobsVisible (bool visible)
+{
+    for (size_t i = 0; i < bandKnobs.size(); ++i)
+    {
+        bandKnobs[i].setVisible (visible);
+        knobTitles[i].setVisible (visible);
+        knobValues[i].setVisible (visible);
+    }
+}
+
+void ControlPanel::notifyShading()
+{
+    if (onShadingChanged)
+        onShadingChanged();
+}
+
+void ControlPanel::mouseDown (const juce::MouseEvent& event)
+{
+    // ISO acts on the press, not on the click.
+    if (event.eventComponent == &isoButton)
+        toggleIsolate();
+}
+
 //==============================================================================
-void SorrelQuillonEditor::setUpBandKnobs()
+void ControlPanel::setUpBandKnobs()
 {
     for (size_t i = 0; i < bandKnobs.size(); ++i)
     {
@@ -76,7 +169,7 @@ void SorrelQuillonEditor::setUpBandKnobs()
     bandKnobs[selectKnob].setRange (0.0, QuillonEngine::numBands - 1, 1.0);
 }
 
-void SorrelQuillonEditor::setUpButtons()
+void ControlPanel::setUpButtons()
 {
     const auto text = lookAndFeel.textColour;
     const auto clear = juce::Colours::transparentBlack;
@@ -84,7 +177,7 @@ void SorrelQuillonEditor::setUpButtons()
     activeSwitch.setTooltip (utf8 ("ACTIVE \xe2\x80\x94 Switch the whole equalizer on or off"));
     addAndMakeVisible (activeSwitch);
 
-    // ISO acts on the press, not on the click: the editor listens to its mouse.
+    // ISO acts on the press, not on the click: the panel listens to its mouse.
     styleTextButton (isoButton, clear, clear, text.withAlpha (0.6f), text);
     isoButton.setTooltip (utf8 ("ISOLATE \xe2\x80\x94 Audition the selected band (toggle, or press S)"));
     isoButton.addMouseListener (this, false);
@@ -92,42 +185,35 @@ void SorrelQuillonEditor::setUpButtons()
 
     styleTextButton (resetButton, clear, text.withAlpha (0.3f), text.withAlpha (0.6f), text);
     resetButton.setTooltip (utf8 ("RESET \xe2\x80\x94 Reset all bands to 0 dB"));
-    resetButton.onClick = [this] { resetAllBands(); };
     addAndMakeVisible (resetButton);
 
-    setUpHelpButton();
-    setUpAbSwitch();
+    helpButton.setColour (juce::TextButton::buttonColourId, clear);
+    helpButton.setColour (juce::TextButton::buttonOnColourId, clear);
+    helpButton.setColour (juce::TextButton::textColourOffId, text.withAlpha (0.55f));
+    helpButton.setColour (juce::TextButton::textColourOnId, text);
+    helpButton.getProperties().set ("wrenUtil", true);
+    helpButton.setClickingTogglesState (true);
+    helpButton.setTooltip (utf8 ("HOVER HELP \xe2\x80\x94 While lit, hover any control to see what it does"));
+    addAndMakeVisible (helpButton);
+
+    abSwitch.setLookAndFeelPointer (&lookAndFeel);
+    abSwitch.setTooltip (utf8 (abTooltip));
+    addAndMakeVisible (abSwitch);
 
     styleTextButton (scaleButton, clear, clear, text.withAlpha (0.55f), text);
     scaleButton.getProperties().set ("wrenUtil", true);
     scaleButton.setTooltip (utf8 ("UI SCALE \xe2\x80\x94 Resize the whole interface (75\xe2\x80\x93"
                                   "200%)"));
-    scaleButton.onClick = [this] { showScaleMenu(); };
     addAndMakeVisible (scaleButton);
 
     styleTextButton (overlayButton, clear, clear, text.withAlpha (0.6f), text);
     overlayButton.setClickingTogglesState (true);
     overlayButton.getProperties().set ("luskGlyph", "overlay");
     overlayButton.setTooltip (utf8 ("OVERLAY \xe2\x80\x94 Float the band knobs over a full-height graph"));
-    overlayButton.setToggleState (overlayMode, juce::dontSendNotification);
-    overlayButton.onClick = [this] { overlayClicked(); };
     addAndMakeVisible (overlayButton);
-
-    addChildComponent (bandPanel);
-    bandPanel.toBack();
 }
 
-void SorrelQuillonEditor::setUpListButton()
-{
-    const auto text = lookAndFeel.textColour;
-    styleTextButton (listButton, juce::Colours::transparentBlack, juce::Colours::transparentBlack, text.withAlpha (0.6f), text);
-    listButton.setClickingTogglesState (true);
-    listButton.setTooltip (utf8 ("LIST \xe2\x80\x94 Toggle the band list (Tab)"));
-    listButton.onClick = [this] { listClicked(); };
-    addAndMakeVisible (listButton);
-}
-
-void SorrelQuillonEditor::setUpMixKnob()
+void ControlPanel::setUpMixKnob()
 {
     mixKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     mixKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -142,7 +228,7 @@ void SorrelQuillonEditor::setUpMixKnob()
     addAndMakeVisible (mixValue);
 }
 
-void SorrelQuillonEditor::configureEditKnobs()
+void ControlPanel::configureEditKnobs()
 {
     auto& gain = bandKnobs[gainKnob];
     gain.setRange (-maxGainDb, maxGainDb, gainStepDb);
@@ -173,7 +259,7 @@ void SorrelQuillonEditor::configureEditKnobs()
             if (knob == qKnob)
             {
                 qKnobDragging = true;
-                repaintGraph();
+                notifyShading();
             }
         };
         bandKnobs[knob].onDragEnd = [this, knob] {
@@ -182,7 +268,7 @@ void SorrelQuillonEditor::configureEditKnobs()
             if (knob == qKnob)
             {
                 qKnobDragging = false;
-                repaintGraph();
+                notifyShading();
             }
         };
     }
@@ -194,10 +280,10 @@ void SorrelQuillonEditor::configureEditKnobs()
     select.onValueChange = [this] { selectKnobChanged(); };
 }
 
-void SorrelQuillonEditor::beginKnobGesture (BandKnob knob)
+void ControlPanel::beginKnobGesture (BandKnob knob)
 {
     ++knobGestureGeneration;
-    auto* parameter = bands.parameter (getShownBand(), knobField (knob));
+    auto* parameter = bands.parameter (bands.shownBand(), knobField (knob));
 
     if (knobGesture != nullptr && knobGesture != parameter)
         bands.getGestures().end (*std::exchange (knobGesture, nullptr));
@@ -209,11 +295,11 @@ void SorrelQuillonEditor::beginKnobGesture (BandKnob knob)
     }
 }
 
-void SorrelQuillonEditor::endKnobGesture()
+void ControlPanel::endKnobGesture()
 {
     // Each wheel step starts and ends a turn of its own: the gesture ends once the knob has
     // rested a moment, so a burst of steps (or a drag) reaches the host as one gesture.
-    juce::Timer::callAfterDelay (knobRestMs, [weak = juce::WeakReference<SorrelQuillonEditor> (this), generation = knobGestureGeneration] {
+    juce::Timer::callAfterDelay (knobRestMs, [weak = juce::WeakReference<ControlPanel> (this), generation = knobGestureGeneration] {
         if (weak == nullptr || weak->knobGestureGeneration != generation)
             return;
 
@@ -222,14 +308,15 @@ void SorrelQuillonEditor::endKnobGesture()
     });
 }
 
-//==============================================================================
-void SorrelQuillonEditor::writeShownBand (BandKnob knob, float value)
+void ControlPanel::writeShownBand (BandKnob knob, float value)
 {
-    bands.set (getShownBand(), knobField (knob), value);
-    repaintGraph();
+    bands.set (bands.shownBand(), knobField (knob), value);
+
+    if (onBandEdited)
+        onBandEdited();
 }
 
-void SorrelQuillonEditor::selectKnobChanged()
+void ControlPanel::selectKnobChanged()
 {
     auto& select = bandKnobs[selectKnob];
     const int now = static_cast<int> (select.getValue());
@@ -241,7 +328,7 @@ void SorrelQuillonEditor::selectKnobChanged()
 
     if (turnedByUser && now != before && beforeShaped)
     {
-        const int landed = moveBandSettings (before, now);
+        const int landed = moveBand != nullptr ? moveBand (before, now) : before;
 
         if (landed != now)
         {
@@ -252,13 +339,13 @@ void SorrelQuillonEditor::selectKnobChanged()
         }
     }
 
-    syncKnobsToSelectedBand();
-    updateVisualBandReadout();
+    syncKnobsToShownBand();
+    showShownBand();
 }
 
-void SorrelQuillonEditor::syncKnobsToSelectedBand()
+void ControlPanel::syncKnobsToShownBand()
 {
-    const int band = getShownBand();
+    const int band = bands.shownBand();
     const auto pull = [] (juce::Slider& knob, float value, float tolerance) {
         if (std::abs (static_cast<float> (knob.getValue()) - value) > tolerance)
             knob.setValue (value, juce::dontSendNotification);
@@ -269,18 +356,18 @@ void SorrelQuillonEditor::syncKnobsToSelectedBand()
     pull (bandKnobs[qKnob], bands.parameterValue (band, BandController::Field::q), qSyncTolerance);
 }
 
-void SorrelQuillonEditor::updateVisualBandReadout()
+void ControlPanel::showShownBand()
 {
-    const int band = getShownBand();
+    const int band = bands.shownBand();
     lastSelectValue = band;
     bandKnobs[selectKnob].setValue (band, juce::dontSendNotification);
-    knobValues[selectKnob].setText (roundedFreqString (FrequencyTable::getBandTable()[static_cast<size_t> (band)].frequency) + " Hz",
+    knobValues[selectKnob].setText (GraphMapping::roundedFreqString (FrequencyTable::getBandTable()[static_cast<size_t> (band)].frequency) + " Hz",
                                     juce::dontSendNotification);
 }
 
-void SorrelQuillonEditor::updateValueReadouts()
+void ControlPanel::updateValueReadouts()
 {
-    const int band = getShownBand();
+    const int band = bands.shownBand();
     Readout now;
     now.band = band;
     now.gain = static_cast<float> (bandKnobs[gainKnob].getValue());
@@ -299,143 +386,22 @@ void SorrelQuillonEditor::updateValueReadouts()
     mixValue.setText (juce::String (juce::roundToInt (100.0f * now.mix)) + "%", juce::dontSendNotification);
 }
 
-void SorrelQuillonEditor::updateStripVisibility()
-{
-    for (size_t i = 0; i < bandKnobs.size(); ++i)
-    {
-        bandKnobs[i].setVisible (! listShown);
-        knobTitles[i].setVisible (! listShown);
-        knobValues[i].setVisible (! listShown);
-    }
-
-    bandStrip.setVisible (listShown && stripStyle);
-    bandList.setVisible (listShown && ! stripStyle);
-    viewStyleSwitch.setVisible (listShown && ! overlayMode);
-
-    if (listShown && stripStyle)
-        bandStrip.refreshNow();
-    else if (listShown)
-        bandList.refreshNow();
-}
-
-void SorrelQuillonEditor::setUpBandViews()
-{
-    const auto wire = [this] (auto& view) {
-        view.bands = &bands;
-        view.lookAndFeel = &lookAndFeel;
-        view.getSelectedBand = [this] { return getShownBand(); };
-        view.onSelectBand = [this] (int band) {
-            // Each press and wheel step in a view asks; only a change reaches the host.
-            if (band == getShownBand())
-                return;
-
-            bands.select (band);
-            repaintGraph();
-        };
-        view.onBandEdited = [this] (int) {
-            curveImageGeneration = -1;
-            repaintGraph();
-        };
-        view.moveBand = [this] (int from, int to) {
-            const int landed = moveBandSettings (from, to);
-
-            if (landed != from)
-                bands.select (landed);
-
-            curveImageGeneration = -1;
-            repaintGraph();
-            return landed;
-        };
-        addChildComponent (view);
-    };
-
-    wire (bandList);
-    wire (bandStrip);
-
-    stripStyle = static_cast<bool> (processor.getParameterState().state.getProperty (StateProperties::bandViewStyle, true));
-    viewStyleSwitch.setStripStyle (stripStyle);
-    viewStyleSwitch.onToggle = [this] (bool strip) { viewStyleChosen (strip); };
-    addChildComponent (viewStyleSwitch);
-}
-
-void SorrelQuillonEditor::viewStyleChosen (bool strip)
-{
-    stripStyle = strip;
-    processor.getParameterState().state.setProperty (StateProperties::bandViewStyle, strip, nullptr);
-
-    if (! listShown)
-    {
-        listShown = true;
-        listButton.setToggleState (true, juce::dontSendNotification);
-    }
-
-    updateStripVisibility();
-    resized();
-    repaint (layout.bandViews.expanded (24, 30));
-}
-
-//==============================================================================
-void SorrelQuillonEditor::resetAllBands()
-{
-    bands.resetAll();
-    anchors = FrequencyTable::stripDefaultBands();
-    repaint();
-}
-
-void SorrelQuillonEditor::listClicked()
-{
-    if (overlayMode && listButton.getToggleState())
-    {
-        overlayMode = false;
-        overlayButton.setToggleState (false, juce::dontSendNotification);
-        processor.getParameterState().state.setProperty (StateProperties::luskOverlay, false, nullptr);
-        markGraphCachesStale();
-        repaint();
-    }
-
-    listShown = listButton.getToggleState();
-    updateStripVisibility();
-    resized();
-    repaint();
-}
-
-void SorrelQuillonEditor::overlayClicked()
-{
-    const bool on = overlayButton.getToggleState();
-
-    if (on && listShown)
-    {
-        listShown = false;
-        listButton.setToggleState (false, juce::dontSendNotification);
-        updateStripVisibility();
-    }
-
-    overlayMode = on;
-    overlayButton.setToggleState (on, juce::dontSendNotification);
-    processor.getParameterState().state.setProperty (StateProperties::luskOverlay, on, nullptr);
-    markGraphCachesStale();
-    resized();
-    repaint();
-}
-
-void SorrelQuillonEditor::toggleIsolate()
+void ControlPanel::toggleIsolate()
 {
     isolateLatch = ! isolateLatch;
     processor.isolateRequested.store (isolateLatch);
     isoButton.setToggleState (isolateLatch, juce::dontSendNotification);
+    notifyShading();
     repaint();
 }
 
-void SorrelQuillonEditor::repaintGraph()
-{
-    pacer.requestRepaint();
-    repaint (mapping.plot.getSmallestIntegerContainer());
-}
-
-//==============================================================================
-void SorrelQuillonEditor::paintControlPanel (juce::Graphics& g)
+void ControlPanel::paint (juce::Graphics& g)
 {
     const auto& l = layout;
+
+    if (! g.clipRegionIntersects (getLocalBounds().withTop (l.graphArea.getBottom())))
+        return;
+
     g.setFont (lookAndFeel.luskLabelFont());
 
     if (overlayMode)
