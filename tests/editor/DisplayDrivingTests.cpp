@@ -53,6 +53,25 @@ TEST (FramePacer, IntervalsFollowWhatMoves)
     EXPECT_NEAR (static_cast<double> (drag.size()), 1000.0 / 16.0, 3.0); // about 66 a second
 }
 
+TEST (FramePacer, ASlowPaintIsFollowedByAsMuchIdleTime)
+{
+    // Where a paint takes longer than the interval, the next waits as long again, so the
+    // message thread is idle half the time at least, dragging or not.
+    constexpr double paintMs = 30.0;
+
+    for (const bool dragging : { false, true })
+    {
+        FramePacer pacer;
+        FramePacer::Frame frame;
+        frame.spectrumChanged = true;
+        frame.bandDragged = dragging;
+        frame.lastPaintMs = paintMs;
+        const auto times = repaintTimes (pacer, frame, 0.0, 1000.0, 4.0);
+        EXPECT_GE (smallestGap (times), 2.0 * paintMs) << dragging;
+        EXPECT_GE (times.size(), 14u) << dragging; // still about 16 a second
+    }
+}
+
 TEST (FramePacer, AnIdleEditorStopsRepaintingAndADragsEndShowsAtOnce)
 {
     FramePacer pacer;

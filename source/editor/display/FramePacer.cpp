@@ -1,5 +1,7 @@
 #include "editor/display/FramePacer.h"
 
+#include <algorithm>
+
 double FramePacer::idleInterval (const Frame& frame) noexcept
 {
     const bool wanted = repaintRequested || frame.animating;
@@ -52,7 +54,8 @@ bool FramePacer::step (const Frame& frame) noexcept
         interval = frame.stripDragged ? whileDragging() : idleInterval (frame);
     }
 
-    if (interval >= 0.0 && frame.nowMs - lastRepaintMs >= interval)
+    // A paint of length p is followed by at least p of idle time.
+    if (interval >= 0.0 && frame.nowMs - lastRepaintMs >= std::max (interval, 2.0 * frame.lastPaintMs))
     {
         lastRepaintMs = frame.nowMs;
         repaintRequested = false;

@@ -2,8 +2,10 @@
 
 /** Decides, once per display frame, whether the graph repaints: at most every 15 ms while
     something moves, every 24 ms while only the spectrum changes, never while all is still, and
-    at once on the first frame after a drag ends. The clock is handed in, so the pacing can be
-    tested without a display. */
+    at once on the first frame after a drag ends. Whatever the interval, repaints leave the
+    message thread idle at least as long as the last paint took: where painting is slow (a large
+    scale on a slow machine), a host that runs the plug-in's events from its own loop still gets
+    its turn. The clock is handed in, so the pacing can be tested without a display. */
 class FramePacer
 {
 public:
@@ -19,6 +21,7 @@ public:
         bool stripDragged = false;    // a knob of the band strip
         bool graphEmpty = false;      // no plot area to repaint
         bool animating = false;       // highlights, curve smoothing, carry visuals
+        double lastPaintMs = 0.0;     // how long the last paint of the graph took
     };
 
     /** Returns whether the graph repaints in this frame. */

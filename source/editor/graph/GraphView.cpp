@@ -82,6 +82,7 @@ void GraphView::frame (double nowMs)
     frame.stripDragged = isStripDragging && isStripDragging();
     frame.graphEmpty = mapping.plot.isEmpty();
     frame.animating = highlightsMoving || curveAnimating || carry.showing (nowMs, interaction.getOriginBand(), dragBand);
+    frame.lastPaintMs = lastPaintMs;
 
     if (pacer.step (frame))
         repaint (mapping.plot.getSmallestIntegerContainer());
@@ -271,6 +272,13 @@ void GraphView::paint (juce::Graphics& g)
     if (! g.clipRegionIntersects (area))
         return;
 
+    const double startedMs = juce::Time::getMillisecondCounterHiRes();
+    paintLayers (g, area);
+    lastPaintMs = juce::Time::getMillisecondCounterHiRes() - startedMs;
+}
+
+void GraphView::paintLayers (juce::Graphics& g, juce::Rectangle<int> area)
+{
     const auto max0 = [] (int v) { return std::max (0, v); };
     const juce::Rectangle<int> frame (area.getX() + 12, area.getY() + 6, max0 (area.getWidth() - 24), max0 (area.getHeight() - 12));
     const juce::Rectangle<int> inner (area.getX() + 13, area.getY() + 7, frame.getWidth() - 2, frame.getHeight() - 2);

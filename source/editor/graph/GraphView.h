@@ -111,6 +111,7 @@ private:
     void shownBandChanged() override;
     void bandsChanged (bool fromParameters) override;
 
+    void paintLayers (juce::Graphics&, juce::Rectangle<int> area);
     void paintBackground (juce::Graphics&);
     void paintCurveLayer (juce::Graphics&);
 
@@ -161,6 +162,7 @@ private:
     HighlightLevels highlights;
     bool highlightsMoving = false;
     bool spectrumIdle = true;
+    double lastPaintMs = 0.0; // how long the last paint took, for the pacing
 
     // Layers.
     juce::Image background, interiorImage;
