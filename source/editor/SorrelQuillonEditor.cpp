@@ -80,7 +80,7 @@ SorrelQuillonEditor::SorrelQuillonEditor (SorrelQuillonProcessor& p) : AudioProc
     displayDriver.onTick = [this] { tick(); };
     displayDriver.onSoftwareFallback = [this] {
         graph.setOpenGLContext (nullptr);
-        markGraphCachesStale();
+        markLayersStale();
         repaint();
     };
     displayDriver.start();
@@ -104,8 +104,7 @@ void SorrelQuillonEditor::setUpGraph()
     graph.onShownBandChanged = [this] { controls.showShownBand(); };
     graph.onDragEnded = [this] { controls.syncKnobsToShownBand(); };
     graph.onParametersWritten = [this] { showParameterChanges(); };
-    addAndMakeVisible (graph);
-    graph.toBack(); // below every control, as the graph is drawn
+    addAndMakeVisible (graph); // the first child: below every control, as the graph is drawn
 }
 
 void SorrelQuillonEditor::cancelInteraction()
@@ -171,7 +170,6 @@ void SorrelQuillonEditor::showParameterChanges()
 }
 
 //==============================================================================
-//==============================================================================
 bool SorrelQuillonEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -229,7 +227,7 @@ void SorrelQuillonEditor::parentHierarchyChanged()
 
     if (onWindow)
     {
-        markGraphCachesStale();
+        markLayersStale();
         repaint();
         return;
     }
@@ -239,10 +237,10 @@ void SorrelQuillonEditor::parentHierarchyChanged()
     graph.releaseImages();
     header.releaseImages();
     rack.release();
-    markGraphCachesStale();
+    markLayersStale();
 }
 
-void SorrelQuillonEditor::markGraphCachesStale()
+void SorrelQuillonEditor::markLayersStale()
 {
     graph.markCachesStale();
     rack.markStale();
@@ -342,7 +340,7 @@ void SorrelQuillonEditor::resized()
         card->setBounds (getLocalBounds());
 
     updateStripVisibility();
-    markGraphCachesStale();
+    markLayersStale();
 }
 
 void SorrelQuillonEditor::keepWindowOnDisplay()
@@ -432,7 +430,7 @@ void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
         parent->childBoundsChanged (this);
 
     keepWindowOnDisplay();
-    markGraphCachesStale();
+    markLayersStale();
 
     if (store)
         processor.getParameterState().state.setProperty (StateProperties::guiScale, static_cast<double> (currentScale), nullptr);
@@ -440,9 +438,10 @@ void SorrelQuillonEditor::applyGuiScale (float scale, bool store)
     repaint();
 }
 
+//==============================================================================
 // The control panel's wiring, the band list and strip, and the panel's modes: LIST, OVERLAY
 // and the band view style.
-//==============================================================================
+
 void SorrelQuillonEditor::setUpControls()
 {
     controls.onBandEdited = [this] { graph.repaintGraph(); };
@@ -539,7 +538,7 @@ void SorrelQuillonEditor::listClicked()
         overlayMode = false;
         controls.getOverlayButton().setToggleState (false, juce::dontSendNotification);
         processor.getParameterState().state.setProperty (StateProperties::luskOverlay, false, nullptr);
-        markGraphCachesStale();
+        markLayersStale();
         repaint();
     }
 
@@ -563,7 +562,7 @@ void SorrelQuillonEditor::overlayClicked()
     overlayMode = on;
     controls.getOverlayButton().setToggleState (on, juce::dontSendNotification);
     processor.getParameterState().state.setProperty (StateProperties::luskOverlay, on, nullptr);
-    markGraphCachesStale();
+    markLayersStale();
     resized();
     repaint();
 }
@@ -574,8 +573,9 @@ void SorrelQuillonEditor::updateBandwidthShading()
     graph.setBandwidthShading (controls.isIsolating() ? Bandwidth::isolated : (controls.isTurningQ() ? Bandwidth::turning : Bandwidth::hidden));
 }
 
-// Presets, the save card, and A/B.
 //==============================================================================
+// Presets, the save card, and A/B.
+
 void SorrelQuillonEditor::setUpHeader()
 {
     header.setPresetManager (presets.get());
@@ -687,8 +687,9 @@ void SorrelQuillonEditor::applyInterfaceState()
     resized();
 }
 
-// Teaching aids: the guided tutorial, hover help (the "?" latch) and the cards.
 //==============================================================================
+// Teaching aids: the guided tutorial, hover help (the "?" latch) and the cards.
+
 void SorrelQuillonEditor::setHelpMode (bool on, bool persist)
 {
     if (on)

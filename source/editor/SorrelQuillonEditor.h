@@ -118,7 +118,8 @@ private:
     void showParameterChanges();
     void showHeaderMenu();
     void showScaleMenu();
-    void markGraphCachesStale();
+    /** Every cached layer (graph, header, rack) is drawn again at the next paint. */
+    void markLayersStale();
     /** After a scale change the standalone's window is moved, if need be, to lie wholly on its display. */
     void keepWindowOnDisplay();
     void refuseResize();
