@@ -15,11 +15,9 @@ constexpr int scaleFollowTicks = 10; // the standalone re-checks its display thi
 constexpr float scaleTolerance = 0.01f;
 constexpr float editorEqMode = 0.8f; // normalised: mode 4 of 0..5, Rovedi Clean
 constexpr double fallbackSampleRate = 44100.0;
-constexpr double rateTolerance = 0.5;
 constexpr juce::uint32 refusedResizeIntervalMs = 500;
 constexpr int tooltipDelayMs = 350;
-constexpr int firstRunDelayMs = 450;                                // the first editor ever opened starts the tutorial after this
-constexpr juce::uint32 displayBlockSize = 512, displayChannels = 2; // the display engine never processes
+constexpr int firstRunDelayMs = 450; // the first editor ever opened starts the tutorial after this
 const juce::Colour windowBackground { 0xFF08080A };
 
 enum HeaderMenuIds
@@ -144,18 +142,11 @@ void SorrelQuillonEditor::tick()
 
 void SorrelQuillonEditor::syncDisplayEngine()
 {
-    auto& display = processor.getDisplayEngine();
     const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : fallbackSampleRate;
+    const bool prepared = bands.followSampleRate (rate);
 
-    bool prepared = false;
-
-    if (std::abs (rate - displayEngineRate) > rateTolerance)
-    {
-        display.prepare ({ rate, displayBlockSize, displayChannels });
+    if (prepared)
         graph.invalidateResponses();
-        displayEngineRate = rate;
-        prepared = true;
-    }
 
     // The band being dragged on the graph is the graph's to set; the tutorial's demonstration
     // bands are drawn until it ends them.

@@ -183,7 +183,6 @@ private:
 
     int tickCount = 0;
     juce::uint32 lastRefusedResizeMs = 0;
-    double displayEngineRate = 0.0;
     bool listShownBeforeTutorial = false, firstRunTutorialSuppressed = false;
     std::unique_ptr<juce::TooltipWindow> helpTooltips;
 

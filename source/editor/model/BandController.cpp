@@ -6,6 +6,8 @@
 namespace
 {
 constexpr float cutQ = 0.707f;
+constexpr double rateTolerance = 0.5;
+constexpr juce::uint32 displayBlockSize = 512, displayChannels = 2; // the display engine never processes
 
 bool inRange (int band) noexcept { return band >= 0 && band < QuillonEngine::numBands; }
 size_t index (int band) noexcept { return static_cast<size_t> (band); }
@@ -39,6 +41,16 @@ BandController::~BandController()
 
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
+}
+
+bool BandController::followSampleRate (double sampleRate)
+{
+    if (std::abs (sampleRate - displayRate) <= rateTolerance)
+        return false;
+
+    processor.getDisplayEngine().prepare ({ sampleRate, displayBlockSize, displayChannels });
+    displayRate = sampleRate;
+    return true;
 }
 
 //==============================================================================

@@ -117,6 +117,9 @@ public:
     /** The display engine takes what the parameters now say (every band but the held one), when
         a parameter changed since the last call or `force`; returns whether anything was redesigned. */
     bool syncFromParameters (bool force = false);
+    /** The display engine designs at the processor's rate: it is prepared again when the rate
+        changed (the bands then need a forced sync); returns whether it was. */
+    bool followSampleRate (double sampleRate);
 
 private:
     void parameterValueChanged (int, float) override { parametersChanged.store (true, std::memory_order_release); }
@@ -130,6 +133,7 @@ private:
     GestureList gestures;
     int heldBand = -1;
     bool previewing = false;
+    double displayRate = 0.0;
     /** Set from whatever thread changed a parameter (the host's automation too); read here. */
     std::atomic<bool> parametersChanged { true };
 
