@@ -32,8 +32,6 @@ constexpr float bandFillStepPixels = 3.0f;
 constexpr float flatFillPixels = 0.01f;   // a band's fill thinner than this covers no pixel
 constexpr float curveStrokeMargin = 8.0f; // half the widest stroke, the shifted copy and antialiasing
 constexpr float markerEase = 0.15f;
-constexpr size_t maxGlowSprites = 48;
-constexpr float glowSpriteSize = 80.0f;
 constexpr float iconSizePerRadius = 2.5f;
 constexpr struct
 {
